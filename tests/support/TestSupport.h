@@ -19,13 +19,40 @@ struct DataSource {
 // Writes the private odbcinst.ini and odbc.ini (drivers by absolute path)
 // once per process and points ODBCSYSINI/ODBCINI at them. Every function
 // below calls it; call it yourself before using the driver manager directly.
+// It also runs while the test program starts, so the driver manager never
+// sees the machine's own configuration.
+//
+// The files live in a folder of their own per process ($TMPDIR or /tmp,
+// "zephrin-test-XXXXXX"), removed at exit unless ZEPHRIN_KEEP_TEST_FILES is
+// set. Drivers: "Zephrin SQLite3", "Zephrin PostgreSQL" (psqlodbca.so, ANSI),
+// "Zephrin MariaDB", from ZEPHRIN_ODBC_DRIVER_DIR or the Debian folder.
+// Data sources:
+//   zephrin_pg         PostgreSQL, UpdatableCursors=1, BoolsAsChar=0
+//   zephrin_pg_noupd   PostgreSQL, UpdatableCursors=0, BoolsAsChar=0
+//   zephrin_mariadb    MariaDB
+//   zephrin_sqlite_N   one per FreshSqlite() call
+// BoolsAsChar=0 makes PostgreSQL booleans arrive as SQL_BIT. No password is
+// written to the files: DataSource carries it for SQLConnect.
+//
+// Server settings (host, port, user, password, database) come from the
+// variables ZEPHRIN_PG_* and ZEPHRIN_MARIADB_* (see scripts/servers), else
+// from the settings file that `scripts/servers start` writes
+// ($ZEPHRIN_SERVER_DIR/settings, default /tmp/zephrin-servers/settings), else
+// the defaults of scripts/servers; the password has no built-in default.
 void EnsureOdbcConfig();
 
 // The folder holding the private ODBC configuration.
 std::string OdbcConfigDir();
 
 // A fresh, empty SQLite database file for the calling test, reachable
-// through the returned data source name.
+// through the returned data source name. Thread-safe.
+//
+// Every call adds a new data source entry (zephrin_sqlite_N, file
+// sqlite-N.db) and rewrites odbc.ini in one rename; entries are never changed
+// afterwards. unixODBC caches the values it has read from odbc.ini, so an
+// entry whose value changed could be read stale, while an entry not read
+// before is always read from the file, also by an environment that was
+// allocated before the entry was added.
 DataSource FreshSqlite();
 
 // PostgreSQL through psqlODBC with UpdatableCursors=1 (true) or =0 (false).
@@ -34,12 +61,17 @@ DataSource Postgres(bool updatableCursors = true);
 // MariaDB through its ODBC connector.
 DataSource MariaDB();
 
-// Whether the server behind a data source answers. With CI set, a server
-// that does not answer is a failure; otherwise tests skip.
+// Whether the server behind a data source answers: connects with the data
+// source's user and password. When it does not, *why says which server, where
+// it was looked for (host:port, database, user, data source, where the
+// password came from) and what the driver said. A success is remembered for
+// the rest of the process. With CI set, a server that does not answer is a
+// failure (ZEPHRIN_REQUIRE_SERVER); otherwise tests skip.
 bool ServerAvailable(const DataSource& ds, std::string* why = nullptr);
 
-// Runs statements through plain ODBC (no Zephrin code), for fixtures.
-// Throws std::runtime_error with the driver's diagnostic on failure.
+// Runs statements through plain ODBC (no Zephrin code), for fixtures, on one
+// connection in autocommit mode. Throws std::runtime_error with the data
+// source, the statement and the driver's diagnostic on failure.
 void ExecSql(const DataSource& ds, const std::vector<std::string>& statements);
 // Runs a query through plain ODBC and returns the rows as text ("" for NULL
 // is indistinguishable; NULL reads as "<null>").

@@ -1,0 +1,430 @@
+// Test support: the private ODBC configuration, fresh SQLite databases and
+// the server data sources. This is the only test code that calls ODBC itself
+// (for fixtures and checks that must not depend on the library).
+#include "support/TestSupport.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+#include <unistd.h>
+
+namespace zephrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultDriverDir = "/usr/lib/x86_64-linux-gnu/odbc";
+constexpr const char* kDefaultServerDir = "/tmp/zephrin-servers";
+
+// Driver entries of the private odbcinst.ini.
+constexpr const char* kSqliteDriver = "Zephrin SQLite3";
+constexpr const char* kPostgresDriver = "Zephrin PostgreSQL";
+constexpr const char* kMariaDriver = "Zephrin MariaDB";
+
+constexpr const char* kPostgresDsn = "zephrin_pg";
+constexpr const char* kPostgresNoUpdDsn = "zephrin_pg_noupd";
+constexpr const char* kMariaDsn = "zephrin_mariadb";
+
+// Connection settings of one server: from the environment, else from the
+// settings file that scripts/servers writes when it starts the servers, else
+// the defaults that scripts/servers uses. The password has no default here.
+struct ServerSettings {
+  std::string host, port, user, password, database;
+  std::string passwordSource;  // where the password came from, for messages
+};
+
+std::map<std::string, std::string> ReadSettingsFile(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos || line.empty() || line[0] == '#') continue;
+    values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+std::string ServerDir() {
+  const char* dir = std::getenv("ZEPHRIN_SERVER_DIR");
+  return dir && *dir ? dir : kDefaultServerDir;
+}
+
+std::string SettingsFile() { return ServerDir() + "/settings"; }
+
+ServerSettings LoadSettings(const std::string& prefix, const std::string& defaultPort) {
+  auto file = ReadSettingsFile(SettingsFile());
+  auto pick = [&](const std::string& key, const std::string& fallback, std::string* source) {
+    std::string name = prefix + key;
+    if (const char* v = std::getenv(name.c_str()); v && *v) {
+      if (source) *source = "environment variable " + name;
+      return std::string(v);
+    }
+    if (auto it = file.find(name); it != file.end() && !it->second.empty()) {
+      if (source) *source = name + " in " + SettingsFile();
+      return it->second;
+    }
+    if (source) *source = "nowhere (" + name + " unset, no " + SettingsFile() + ")";
+    return fallback;
+  };
+  ServerSettings s;
+  s.host = pick("HOST", "127.0.0.1", nullptr);
+  s.port = pick("PORT", defaultPort, nullptr);
+  s.user = pick("USER", "zephrin", nullptr);
+  s.database = pick("DATABASE", "zephrin", nullptr);
+  s.password = pick("PASSWORD", "", &s.passwordSource);
+  return s;
+}
+
+const ServerSettings& PostgresSettings() {
+  static const ServerSettings s = LoadSettings("ZEPHRIN_PG_", "54329");
+  return s;
+}
+
+const ServerSettings& MariaSettings() {
+  static const ServerSettings s = LoadSettings("ZEPHRIN_MARIADB_", "33069");
+  return s;
+}
+
+std::string DriverPath(const char* library) {
+  const char* dir = std::getenv("ZEPHRIN_ODBC_DRIVER_DIR");
+  return std::string(dir && *dir ? dir : kDefaultDriverDir) + "/" + library;
+}
+
+// The private configuration of this process. The DSN entries are kept in
+// memory and the whole odbc.ini is rewritten (to a new file, renamed into
+// place) whenever one is added, so a reader never sees half a file.
+// Entries are only ever added, never changed: unixODBC caches the values it
+// has read from odbc.ini, so a changed entry could be read stale, while an
+// entry never read before is always read from the file.
+class Config {
+ public:
+  Config() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zephrin-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+      throw std::runtime_error("cannot create a private ODBC folder from " + pattern + ": " +
+                               std::strerror(errno));
+    FDir = buf.data();
+
+    WriteFile(FDir + "/odbcinst.ini",
+              Section(kSqliteDriver, {{"Driver", DriverPath("libsqlite3odbc.so")}}) +
+              Section(kPostgresDriver, {{"Driver", DriverPath("psqlodbca.so")}}) +
+              Section(kMariaDriver, {{"Driver", DriverPath("libmaodbc.so")}}));
+
+    // Booleans arrive as SQL_BIT (BoolsAsChar=0), as the field type maps expect.
+    const auto& pg = PostgresSettings();
+    for (bool upd : {true, false}) {
+      FEntries += Section(upd ? kPostgresDsn : kPostgresNoUpdDsn,
+                          {{"Driver", kPostgresDriver},
+                           {"Description", upd ? "Zephrin tests: PostgreSQL, updatable cursors"
+                                               : "Zephrin tests: PostgreSQL, read-only cursors"},
+                           {"Servername", pg.host},
+                           {"Port", pg.port},
+                           {"Database", pg.database},
+                           {"UpdatableCursors", upd ? "1" : "0"},
+                           {"BoolsAsChar", "0"}});
+    }
+    const auto& ma = MariaSettings();
+    FEntries += Section(kMariaDsn, {{"Driver", kMariaDriver},
+                                    {"Description", "Zephrin tests: MariaDB"},
+                                    {"Server", ma.host},
+                                    {"Port", ma.port},
+                                    {"Database", ma.database}});
+    WriteOdbcIni();
+
+    // Both the system and the user data sources are this process's file, so
+    // neither /etc/odbc.ini nor ~/.odbc.ini is read.
+    ::setenv("ODBCSYSINI", FDir.c_str(), 1);
+    ::setenv("ODBCINI", (FDir + "/odbc.ini").c_str(), 1);
+    ::unsetenv("ODBCINSTINI");
+  }
+
+  ~Config() {
+    const char* keep = std::getenv("ZEPHRIN_KEEP_TEST_FILES");
+    if (keep && *keep) return;
+    std::error_code ec;
+    fs::remove_all(FDir, ec);
+  }
+
+  const std::string& Dir() const { return FDir; }
+
+  DataSource AddSqlite() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    int n = ++FSqliteCount;
+    DataSource ds;
+    ds.kind = "sqlite";
+    ds.dsn = "zephrin_sqlite_" + std::to_string(n);
+    ds.file = FDir + "/sqlite-" + std::to_string(n) + ".db";
+    // An empty file is an empty SQLite database.
+    WriteFile(ds.file, "");
+    FEntries += Section(ds.dsn, {{"Driver", kSqliteDriver},
+                                 {"Description", "Zephrin tests: fresh SQLite database"},
+                                 {"Database", ds.file}});
+    WriteOdbcIni();
+    return ds;
+  }
+
+ private:
+  static std::string Section(const std::string& name,
+                             const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string s = "[" + name + "]\n";
+    for (const auto& [k, v] : keys) s += k + "=" + v + "\n";
+    return s + "\n";
+  }
+
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".new";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << text;
+      if (!out.flush()) throw std::runtime_error("cannot write " + tmp);
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) throw std::runtime_error("cannot rename " + tmp + " to " + path + ": " + ec.message());
+  }
+
+  void WriteOdbcIni() { WriteFile(FDir + "/odbc.ini", FEntries); }
+
+  std::string FDir;
+  std::string FEntries;
+  std::mutex FMutex;
+  int FSqliteCount = 0;
+};
+
+Config& TheConfig() {
+  static Config config;
+  return config;
+}
+
+// Set the configuration up while the test program starts, before any test
+// or library code can reach the driver manager. A failure here is reported
+// again by the first test that asks for the configuration.
+[[maybe_unused]] const bool kConfiguredAtStart = [] {
+  try {
+    TheConfig();
+  } catch (...) {
+  }
+  return true;
+}();
+
+// --- plain ODBC -------------------------------------------------------------
+
+// One ODBC handle, freed with its owner.
+class Handle {
+ public:
+  Handle(SQLSMALLINT type, SQLHANDLE parent) : FType(type) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &FHandle))) {
+      FHandle = SQL_NULL_HANDLE;
+      throw std::runtime_error("cannot allocate an ODBC handle");
+    }
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (FHandle != SQL_NULL_HANDLE) SQLFreeHandle(FType, FHandle);
+  }
+  SQLHANDLE get() const { return FHandle; }
+  SQLSMALLINT type() const { return FType; }
+
+ private:
+  SQLSMALLINT FType;
+  SQLHANDLE FHandle = SQL_NULL_HANDLE;
+};
+
+std::string Diagnostics(const Handle& h) {
+  std::string text;
+  for (SQLSMALLINT i = 1;; ++i) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(h.type(), h.get(), i, state, &native, nullptr, 0, &len)))
+      break;
+    std::vector<SQLCHAR> msg(static_cast<size_t>(len) + 1);
+    SQLGetDiagRec(h.type(), h.get(), i, state, &native, msg.data(),
+                  static_cast<SQLSMALLINT>(msg.size()), &len);
+    if (!text.empty()) text += "; ";
+    text += reinterpret_cast<const char*>(state);
+    text += " ";
+    std::string line(reinterpret_cast<const char*>(msg.data()));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    text += line;
+  }
+  return text.empty() ? "no diagnostic" : text;
+}
+
+// An open connection to a data source, disconnected with its owner.
+class Connection {
+ public:
+  explicit Connection(const DataSource& ds) : FEnv(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+    SQLSetEnvAttr(FEnv.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    FDbc = std::make_unique<Handle>(SQL_HANDLE_DBC, FEnv.get());
+    SQLSetConnectAttr(FDbc->get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    auto* dsn = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.dsn.c_str()));
+    auto* user = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.user.c_str()));
+    auto* pw = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.password.c_str()));
+    SQLRETURN rc = SQLConnect(FDbc->get(), dsn, SQL_NTS, user, SQL_NTS, pw, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc)) throw std::runtime_error(Diagnostics(*FDbc));
+    FConnected = true;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    if (FConnected) SQLDisconnect(FDbc->get());
+  }
+  const Handle& dbc() const { return *FDbc; }
+
+ private:
+  Handle FEnv;
+  std::unique_ptr<Handle> FDbc;  // freed before the environment
+  bool FConnected = false;
+};
+
+std::runtime_error SqlError(const DataSource& ds, const std::string& sql, const Handle& h) {
+  return std::runtime_error("on " + ds.dsn + ": " + sql + ": " + Diagnostics(h));
+}
+
+void ExecOn(const DataSource& ds, const Handle& stmt, const std::string& sql) {
+  auto* text = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(sql.c_str()));
+  SQLRETURN rc = SQLExecDirect(stmt.get(), text, SQL_NTS);
+  if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw SqlError(ds, sql, stmt);
+}
+
+std::string ServerName(const std::string& kind) {
+  if (kind == "postgres") return "PostgreSQL (psqlODBC, UpdatableCursors=1)";
+  if (kind == "postgres-noupd") return "PostgreSQL (psqlODBC, UpdatableCursors=0)";
+  if (kind == "mariadb") return "MariaDB (MariaDB Connector/ODBC)";
+  if (kind == "sqlite") return "SQLite (SQLite3 ODBC driver)";
+  return kind;
+}
+
+}  // namespace
+
+void EnsureOdbcConfig() { TheConfig(); }
+
+std::string OdbcConfigDir() { return TheConfig().Dir(); }
+
+DataSource FreshSqlite() { return TheConfig().AddSqlite(); }
+
+DataSource Postgres(bool updatableCursors) {
+  EnsureOdbcConfig();
+  const auto& s = PostgresSettings();
+  return DataSource{updatableCursors ? "postgres" : "postgres-noupd",
+                    updatableCursors ? kPostgresDsn : kPostgresNoUpdDsn, s.user, s.password, ""};
+}
+
+DataSource MariaDB() {
+  EnsureOdbcConfig();
+  const auto& s = MariaSettings();
+  return DataSource{"mariadb", kMariaDsn, s.user, s.password, ""};
+}
+
+bool ServerAvailable(const DataSource& ds, std::string* why) {
+  EnsureOdbcConfig();
+  // A server that let these credentials in once is taken to stay up for the
+  // rest of the run.
+  static std::mutex mutex;
+  static std::set<std::tuple<std::string, std::string, std::string>> answered;
+  const auto key = std::make_tuple(ds.dsn, ds.user, ds.password);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (answered.count(key)) return true;
+  }
+  try {
+    Connection c(ds);
+  } catch (const std::exception& e) {
+    if (why) {
+      std::ostringstream msg;
+      msg << ServerName(ds.kind) << " is not reachable: ";
+      if (ds.kind == "sqlite") {
+        msg << "data source " << ds.dsn << " (file " << ds.file << ")";
+      } else {
+        const auto& s = ds.kind == "mariadb" ? MariaSettings() : PostgresSettings();
+        msg << "looked for at " << s.host << ":" << s.port << ", database " << s.database
+            << ", user " << ds.user << " (password from " << s.passwordSource << ")";
+        msg << ", through data source " << ds.dsn;
+      }
+      msg << " in " << OdbcConfigDir() << "/odbc.ini; the driver said: " << e.what();
+      if (ds.kind != "sqlite")
+        msg << ". Start the test servers with scripts/servers start (settings: ZEPHRIN_"
+            << (ds.kind == "mariadb" ? "MARIADB" : "PG") << "_* variables or " << SettingsFile()
+            << ").";
+      *why = msg.str();
+    }
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  answered.insert(key);
+  return true;
+}
+
+void ExecSql(const DataSource& ds, const std::vector<std::string>& statements) {
+  EnsureOdbcConfig();
+  Connection c(ds);
+  for (const auto& sql : statements) {
+    Handle stmt(SQL_HANDLE_STMT, c.dbc().get());
+    ExecOn(ds, stmt, sql);
+    while (SQL_SUCCEEDED(SQLMoreResults(stmt.get()))) {
+    }
+  }
+}
+
+std::vector<std::vector<std::string>> QuerySql(const DataSource& ds, const std::string& sql) {
+  EnsureOdbcConfig();
+  Connection c(ds);
+  Handle stmt(SQL_HANDLE_STMT, c.dbc().get());
+  ExecOn(ds, stmt, sql);
+  SQLSMALLINT cols = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &cols))) throw SqlError(ds, sql, stmt);
+  std::vector<std::vector<std::string>> rows;
+  for (;;) {
+    SQLRETURN rc = SQLFetch(stmt.get());
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) throw SqlError(ds, sql, stmt);
+    std::vector<std::string> row;
+    for (SQLUSMALLINT col = 1; col <= static_cast<SQLUSMALLINT>(cols); ++col) {
+      // Read the value in pieces: a long value comes back truncated (01004)
+      // with the rest left for the next call.
+      std::string value;
+      bool isNull = false;
+      std::vector<char> buf(256);
+      for (;;) {
+        SQLLEN ind = 0;
+        rc = SQLGetData(stmt.get(), col, SQL_C_CHAR, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) throw SqlError(ds, sql, stmt);
+        if (ind == SQL_NULL_DATA) {
+          isNull = true;
+          break;
+        }
+        size_t room = buf.size() - 1;
+        bool truncated = ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > room;
+        value.append(buf.data(), truncated ? room : static_cast<size_t>(ind));
+        if (!truncated) break;
+      }
+      row.push_back(isNull ? "<null>" : value);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace zephrin::test
