@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace zephrin::test {
@@ -124,10 +125,18 @@ class Config {
                                std::strerror(errno));
     FDir = buf.data();
 
+    // DontDLClose keeps a driver loaded once the last connection to it is
+    // gone: the memory it and its libraries hold stays reachable (a leak
+    // check reports none of it) and later connections need not load it again.
     WriteFile(FDir + "/odbcinst.ini",
-              Section(kSqliteDriver, {{"Driver", DriverPath("libsqlite3odbc.so")}}) +
-              Section(kPostgresDriver, {{"Driver", DriverPath("psqlodbca.so")}}) +
-              Section(kMariaDriver, {{"Driver", DriverPath("libmaodbc.so")}}));
+              Section(kSqliteDriver, {{"Driver", DriverPath("libsqlite3odbc.so")}, {"DontDLClose", "1"}}) +
+              Section(kPostgresDriver, {{"Driver", DriverPath("psqlodbca.so")}, {"DontDLClose", "1"}}) +
+              Section(kMariaDriver, {{"Driver", DriverPath("libmaodbc.so")}, {"DontDLClose", "1"}}));
+    // The SQLite driver opens the installer library (libodbcinst) itself for
+    // every data source it reads and closes it again, dropping the values
+    // that library caches. Holding it open for the whole process keeps one
+    // cache, reachable to the end.
+    FInstaller = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_GLOBAL);
 
     // Booleans arrive as SQL_BIT (BoolsAsChar=0), as the field type maps expect.
     const auto& pg = PostgresSettings();
@@ -206,6 +215,7 @@ class Config {
 
   std::string FDir;
   std::string FEntries;
+  void* FInstaller = nullptr;  // held to the end of the process, never closed
   std::mutex FMutex;
   int FSqliteCount = 0;
 };
