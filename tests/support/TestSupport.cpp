@@ -281,29 +281,48 @@ std::string Diagnostics(const Handle& h) {
   return text.empty() ? "no diagnostic" : text;
 }
 
+// The driver manager's installer library reads the configuration through
+// shared static buffers, so connecting and disconnecting from several threads
+// at once races inside it. Connections of the test support take turns, as the
+// library's own connects do under its session lock.
+std::mutex& ConnectMutex() {
+  static std::mutex m;
+  return m;
+}
+
 // An open connection to a data source, disconnected with its owner.
 class Connection {
  public:
-  explicit Connection(const DataSource& ds) : FEnv(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
-    SQLSetEnvAttr(FEnv.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    FDbc = std::make_unique<Handle>(SQL_HANDLE_DBC, FEnv.get());
+  explicit Connection(const DataSource& ds) {
+    std::lock_guard<std::mutex> lock(ConnectMutex());
+    FEnv = std::make_unique<Handle>(SQL_HANDLE_ENV, SQLHANDLE{SQL_NULL_HANDLE});
+    SQLSetEnvAttr(FEnv->get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    FDbc = std::make_unique<Handle>(SQL_HANDLE_DBC, FEnv->get());
     SQLSetConnectAttr(FDbc->get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     auto* dsn = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.dsn.c_str()));
     auto* user = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.user.c_str()));
     auto* pw = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(ds.password.c_str()));
     SQLRETURN rc = SQLConnect(FDbc->get(), dsn, SQL_NTS, user, SQL_NTS, pw, SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) throw std::runtime_error(Diagnostics(*FDbc));
+    if (!SQL_SUCCEEDED(rc)) {
+      std::string diag = Diagnostics(*FDbc);
+      FDbc.reset();
+      FEnv.reset();
+      throw std::runtime_error(diag);
+    }
     FConnected = true;
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
+    std::lock_guard<std::mutex> lock(ConnectMutex());
     if (FConnected) SQLDisconnect(FDbc->get());
+    FDbc.reset();
+    FEnv.reset();
   }
   const Handle& dbc() const { return *FDbc; }
 
  private:
-  Handle FEnv;
+  std::unique_ptr<Handle> FEnv;
   std::unique_ptr<Handle> FDbc;  // freed before the environment
   bool FConnected = false;
 };
