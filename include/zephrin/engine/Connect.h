@@ -1,0 +1,78 @@
+// Connecting to a data source and choosing the connection's cursor mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/SqlTypes.h"
+
+namespace zephrin {
+
+/// The eight capabilities that rows changed through `SQLSetPos` and
+/// `SQLBulkOperations` need: next, absolute and relative scrolling, no-change
+/// locking, positioning, positioned update and delete, bulk add.
+inline constexpr std::array<SQLUINTEGER, 8> SetPosCapabilities = {
+    SQL_CA1_NEXT,           SQL_CA1_ABSOLUTE,     SQL_CA1_RELATIVE,   SQL_CA1_LOCK_NO_CHANGE,
+    SQL_CA1_POS_POSITION,   SQL_CA1_POS_UPDATE,   SQL_CA1_POS_DELETE, SQL_CA1_BULK_ADD,
+};
+
+/// What a static cursor needs to browse in both directions: next and
+/// absolute fetches.
+inline constexpr std::array<SQLUINTEGER, 2> ScrollCapabilities = {
+    SQL_CA1_NEXT,
+    SQL_CA1_ABSOLUTE,
+};
+
+/// Whether `Word` holds every mask of `Masks`.
+template <std::size_t N>
+constexpr bool HasCapabilities(SQLUINTEGER Word, const std::array<SQLUINTEGER, N>& Masks) {
+  for (SQLUINTEGER Mask : Masks)
+    if ((Word & Mask) == 0) return false;
+  return true;
+}
+
+/// The cursor mode of a connection whose driver cursors report `Keyset`
+/// (`SQL_KEYSET_CURSOR_ATTRIBUTES1`) and `Static`
+/// (`SQL_STATIC_CURSOR_ATTRIBUTES1`):
+/// - `cmSetPos` when either word holds all eight `SetPosCapabilities`;
+/// - else `cmPositionedSql` when the static cursor scrolls (the engine then
+///   carries out positioned UPDATE and DELETE itself);
+/// - else `cmNone`.
+constexpr TCursorMode ChooseCursorMode(SQLUINTEGER Keyset, SQLUINTEGER Static) {
+  if (HasCapabilities(Keyset, SetPosCapabilities)) return cmSetPos;
+  if (HasCapabilities(Static, SetPosCapabilities)) return cmSetPos;
+  if (HasCapabilities(Static, ScrollCapabilities)) return cmPositionedSql;
+  return cmNone;
+}
+
+/// Opens a connection to the data source `DataSourceName` with `UserName`
+/// and `Password`:
+///
+/// 1. allocates a connection handle from `Env` into `Dbc`;
+/// 2. sets the log-on timeout (30 seconds), read-write access and the
+///    driver's own cursors, in that order;
+/// 3. connects; on failure `Dbc` becomes null and the handle is released;
+///    a rejected log-on (SQLSTATE 28000) raises `EODBCError`
+///    "ODBC32 error 28000 : Could not log on due to an invalid username or
+///    password", any other failure the driver's diagnostic text;
+/// 4. reads the driver cursors' keyset and static capabilities and sets
+///    `CursorMode` with `ChooseCursorMode`. The connection always keeps the
+///    driver's own cursors.
+///
+/// When step 2 fails, `Dbc` keeps the allocated, unconnected handle and
+/// `EODBCError` is raised; the caller releases it with `FreeConnection`
+/// alone (it was never connected). The password is used for the log-on only
+/// and appears in no message.
+SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName,
+                  const std::string& UserName, const std::string& Password,
+                  TCursorMode& CursorMode);
+
+/// Ends a connection (`SQLDisconnect`); a failure raises `EODBCError`.
+SQLRETURN Disconnect(SQLHDBC& Dbc);
+
+/// Releases a connection handle; a failure raises `EODBCError`.
+SQLRETURN FreeConnection(SQLHDBC Dbc);
+
+}  // namespace zephrin

@@ -1,0 +1,66 @@
+// Starting and ending transactions.
+#include "zephrin/engine/Transactions.h"
+
+#include "zephrin/engine/Diagnostics.h"
+
+namespace zephrin {
+
+SQLUINTEGER IsolationLevel(ODBCXType Level) {
+  switch (Level) {
+    case ODBCXType::tiDirtyRead: return SQL_TXN_READ_UNCOMMITTED;
+    case ODBCXType::tiReadCommitted: return SQL_TXN_READ_COMMITTED;
+    case ODBCXType::tiRepeatableRead: return SQL_TXN_REPEATABLE_READ;
+  }
+  return SQL_TXN_READ_COMMITTED;
+}
+
+SQLUINTEGER ChooseIsolation(ODBCXType Requested, SQLUINTEGER Options, SQLUINTEGER Default) {
+  SQLUINTEGER Level = IsolationLevel(Requested);
+  if ((Options & Level) != 0) return Level;
+  return Default;
+}
+
+SQLRETURN StartTran(SQLHDBC Dbc, ODBCXType Isolation) {
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT);
+  CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLEndTran");
+
+  SQLUINTEGER Options = 0;
+  SQLUINTEGER Default = 0;
+  SQLGetInfo(Dbc, SQL_TXN_ISOLATION_OPTION, &Options, sizeof(Options), nullptr);
+  SQLGetInfo(Dbc, SQL_DEFAULT_TXN_ISOLATION, &Default, sizeof(Default), nullptr);
+  SQLUINTEGER Level = ChooseIsolation(Isolation, Options, Default);
+  if (Level != 0) {
+    rc = SQLSetConnectAttr(Dbc, SQL_ATTR_TXN_ISOLATION,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Level)), 0);
+    CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLSetConnectAttr");
+  }
+  return SetAutoCommit(Dbc, false);
+}
+
+SQLRETURN EndTran(SQLHDBC Dbc, ODBCXEnd XEnd) {
+  SQLSMALLINT Completion;
+  switch (XEnd) {
+    case xendCOMMIT: Completion = SQL_COMMIT; break;
+    case xendABORT: Completion = SQL_ROLLBACK; break;
+    default: return -1;
+  }
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, Completion);
+  return CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLEndTran");
+}
+
+SQLRETURN SetAutoCommit(SQLHDBC Dbc, bool On) {
+  SQLULEN Value = On ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  SQLRETURN rc = SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(Value), 0);
+  return CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLSetConnectAttr");
+}
+
+SQLSMALLINT CursorBehavior(SQLHDBC Dbc, ODBCXEnd XEnd) {
+  SQLUSMALLINT Behavior = 0;
+  SQLUSMALLINT Info =
+      XEnd == xendABORT ? SQL_CURSOR_ROLLBACK_BEHAVIOR : SQL_CURSOR_COMMIT_BEHAVIOR;
+  SQLRETURN rc = SQLGetInfo(Dbc, Info, &Behavior, sizeof(Behavior), nullptr);
+  if (!Succeeded(rc)) return -1;
+  return static_cast<SQLSMALLINT>(Behavior);
+}
+
+}  // namespace zephrin
