@@ -1,0 +1,97 @@
+#include "zephrin/rtl/Application.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "zephrin/rtl/Dialogs.h"
+#include "zephrin/rtl/Exceptions.h"
+
+namespace zephrin {
+
+namespace {
+
+// Constant-initialised and trivially destroyed, so it can be read at any
+// time during start-up and exit.
+std::atomic<bool> GApplicationAlive{false};
+
+struct ApplicationHolder {
+  TApplication App;
+  ApplicationHolder() { GApplicationAlive.store(true); }
+  ~ApplicationHolder() { GApplicationAlive.store(false); }
+};
+
+void WriteToStandardError(const std::string& Msg) noexcept {
+  std::fprintf(stderr, "Error: %s\n", Msg.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FMainThreadId(CurrentThreadId()) {}
+
+void TApplication::HandleException(TObject* Sender) noexcept {
+  std::exception_ptr E = std::current_exception();
+  if (!E) return;
+  try {
+    if (FOnException) {
+      FOnException(Sender, E);
+      return;
+    }
+    try {
+      std::rethrow_exception(E);
+    } catch (const EAbort&) {
+      // The silent exception shows nothing.
+    } catch (const std::exception& Ex) {
+      ShowException(Ex);
+    } catch (...) {
+      MessageDlg(ExceptionMessage(E), mtError, {mbOK}, 0);
+    }
+  } catch (...) {
+    // The handler itself failed: the report must still reach someone.
+    try {
+      WriteToStandardError(ExceptionMessage(E));
+    } catch (...) {
+    }
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) noexcept {
+  try {
+    const auto* Ex = dynamic_cast<const Exception*>(&E);
+    MessageDlg(E.what(), mtError, {mbOK}, Ex != nullptr ? Ex->HelpContext() : 0);
+  } catch (...) {
+    WriteToStandardError(E.what());
+  }
+}
+
+TApplication& GetApplication() {
+  static ApplicationHolder Holder;
+  return Holder.App;
+}
+
+TApplication* const Application = &GetApplication();
+
+void ReportException(TObject* Sender) noexcept {
+  if (GApplicationAlive.load()) {
+    GetApplication().HandleException(Sender);
+    return;
+  }
+  try {
+    WriteToStandardError(ExceptionMessage(std::current_exception()));
+  } catch (...) {
+  }
+}
+
+std::string ExceptionMessage(std::exception_ptr E) {
+  if (!E) return std::string();
+  try {
+    std::rethrow_exception(E);
+  } catch (const std::exception& Ex) {
+    return Ex.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+}  // namespace zephrin

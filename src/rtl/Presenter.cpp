@@ -1,0 +1,64 @@
+#include "zephrin/rtl/Presenter.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace zephrin {
+
+namespace {
+
+const char* TypeCaption(TMsgDlgType DlgType) {
+  switch (DlgType) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    case mtCustom: return "Message";
+  }
+  return "Message";
+}
+
+struct PresenterSlot {
+  std::mutex Mutex;
+  std::shared_ptr<TPresenter> Current;
+};
+
+PresenterSlot& Slot() {
+  static PresenterSlot S;
+  return S;
+}
+
+}  // namespace
+
+TModalResult TStandardErrorPresenter::ShowModal(TForm&) { return mrCancel; }
+
+TModalResult TStandardErrorPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
+                                                 TMsgDlgButtons Buttons, int) {
+  std::fprintf(stderr, "%s: %s\n", TypeCaption(DlgType), Msg.c_str());
+  std::fflush(stderr);
+  if (Buttons.Empty() || Buttons.Contains(mbOK)) return mrOk;
+  for (TMsgDlgBtn B : {mbCancel, mbNo, mbAbort, mbIgnore})
+    if (Buttons.Contains(B)) return ModalResultOf(B);
+  for (int B = mbYes; B <= mbHelp; ++B)
+    if (Buttons.Contains(static_cast<TMsgDlgBtn>(B))) return ModalResultOf(static_cast<TMsgDlgBtn>(B));
+  return mrOk;
+}
+
+std::shared_ptr<TPresenter> GetPresenter() {
+  PresenterSlot& S = Slot();
+  std::lock_guard Lock(S.Mutex);
+  if (!S.Current) S.Current = std::make_shared<TStandardErrorPresenter>();
+  return S.Current;
+}
+
+std::shared_ptr<TPresenter> SetPresenter(std::shared_ptr<TPresenter> Presenter) {
+  if (!Presenter) Presenter = std::make_shared<TStandardErrorPresenter>();
+  PresenterSlot& S = Slot();
+  std::lock_guard Lock(S.Mutex);
+  std::shared_ptr<TPresenter> Previous = std::move(S.Current);
+  S.Current = std::move(Presenter);
+  if (!Previous) Previous = std::make_shared<TStandardErrorPresenter>();
+  return Previous;
+}
+
+}  // namespace zephrin

@@ -1,0 +1,43 @@
+#include "zephrin/rtl/Screen.h"
+
+#include <algorithm>
+
+namespace zephrin {
+
+void TScreen::SetCursor(TCursor Value) {
+  FCursor.store(Value);
+  std::vector<TCursorObserver> Observers;
+  {
+    std::lock_guard Lock(FMutex);
+    for (auto& [Handle, Observer] : FObservers) Observers.push_back(Observer);
+  }
+  // Setting the cursor never fails: it is done on the way out of failing
+  // calls, in destructors. Observers only watch.
+  for (auto& Observer : Observers) {
+    try {
+      Observer(Value);
+    } catch (...) {
+    }
+  }
+}
+
+int TScreen::AddCursorObserver(TCursorObserver Observer) {
+  std::lock_guard Lock(FMutex);
+  int Handle = FNextHandle++;
+  FObservers.emplace_back(Handle, std::move(Observer));
+  return Handle;
+}
+
+void TScreen::RemoveCursorObserver(int Handle) {
+  std::lock_guard Lock(FMutex);
+  std::erase_if(FObservers, [Handle](const auto& Entry) { return Entry.first == Handle; });
+}
+
+TScreen& GetScreen() {
+  static TScreen S;
+  return S;
+}
+
+TScreen* const Screen = &GetScreen();
+
+}  // namespace zephrin
