@@ -1,0 +1,255 @@
+// Long values: pending entries written by blob streams, and reading long
+// columns on demand with SQLGetData after positioning on the record's row.
+//
+// Memo columns travel as character data (their size counts a terminator),
+// binary columns as bytes (their size is the byte count). A driver that does
+// not tell a value's length (SQL_NO_TOTAL) is read in chunks to the end.
+//
+// A forward-only cursor (unidirectional, or a connection without scrolling)
+// cannot go back to a row: its driver reads unbound columns only of the row
+// fetched last. Such cursors read every long value as the row is fetched and
+// serve the rows of the cached block from those copies.
+#include "zephrin/engine/Blob.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CursorErrors.h"
+#include "zephrin/engine/Cursor.h"
+
+namespace zephrin {
+
+using cursor_detail::RaiseDiagnostics;
+using cursor_detail::RaiseEngineError;
+
+// --- TODBCBlob ---------------------------------------------------------
+
+TODBCBlob::TODBCBlob(TODBC* Owner, std::int32_t Size, const void* Data, std::int32_t Column)
+    : FColumn(Column), FOwner(Owner) {
+  if (Size > 0 && Data) {
+    const auto* Bytes = static_cast<const unsigned char*>(Data);
+    FData.assign(Bytes, Bytes + Size);
+  }
+  if (FOwner) FOwner->FBlobs.push_back(this);
+}
+
+TODBCBlob::~TODBCBlob() {
+  if (FOwner) {
+    auto& List = FOwner->FBlobs;
+    List.erase(std::remove(List.begin(), List.end(), this), List.end());
+    FOwner = nullptr;
+  }
+}
+
+void TODBCBlob::WriteAt(std::size_t Position, const void* Bytes, std::size_t Count) {
+  if (FData.size() < Position + Count) FData.resize(Position + Count, 0);
+  if (Count > 0) std::memcpy(FData.data() + Position, Bytes, Count);
+}
+
+// --- Pending values ------------------------------------------------------
+
+int TODBC::AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data) {
+  if (Position < 0 || Count < 0) RaiseEngineError("HY090", "Invalid position or length of a long value write");
+  TODBCBlob* Pending = nullptr;
+  for (TODBCBlob* Entry : FBlobs)
+    if (Entry->Column() == FieldNo) Pending = Entry;
+  if (Position == 0) {
+    // A write at the start begins a new value for the column.
+    delete Pending;
+    new TODBCBlob(this, Count, Data, FieldNo);
+  } else if (Pending) {
+    Pending->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
+  } else {
+    auto* Entry = new TODBCBlob(this, 0, nullptr, FieldNo);
+    Entry->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
+  }
+  FBlobCount = static_cast<std::int32_t>(FBlobs.size());
+  return 0;
+}
+
+// --- Reading -------------------------------------------------------------
+
+namespace {
+
+bool IsBinary(const TColumnDesc& D) { return D.SubClass() == fscBINARY; }
+
+SQLSMALLINT TransferType(const TColumnDesc& D) { return IsBinary(D) ? SQL_C_BINARY : SQL_C_CHAR; }
+
+std::int32_t SizeOf(const TColumnDesc& D, std::size_t Length) {
+  const std::size_t Size = IsBinary(D) ? Length : Length + 1;
+  if (Size > 0x7fffffff) RaiseEngineError("HY000", "A long value of more than 2 GB cannot be read");
+  return static_cast<std::int32_t>(Size);
+}
+
+}  // namespace
+
+// Reads the rest of a long value (all of it when nothing was read yet) in
+// chunks, until the driver says it is complete.
+SQLRETURN TODBC::ReadWholeLongValue(int Column, std::string& Value, bool& IsNull) {
+  const TColumnDesc& D = FColumns[static_cast<std::size_t>(Column)];
+  const SQLSMALLINT Type = TransferType(D);
+  const std::size_t Terminator = Type == SQL_C_CHAR ? 1 : 0;
+  std::size_t Chunk = 4096;
+  Value.clear();
+  IsNull = false;
+  SQLRETURN Rc = SQL_SUCCESS;
+  for (;;) {
+    const std::size_t Have = Value.size();
+    Value.resize(Have + Chunk + Terminator);
+    SQLLEN Indicator = 0;
+    Rc = SQLGetData(FStatement, static_cast<SQLUSMALLINT>(Column + 1), Type, Value.data() + Have,
+                    static_cast<SQLLEN>(Chunk + Terminator), &Indicator);
+    if (Rc == SQL_NO_DATA) {
+      Value.resize(Have);
+      return SQL_SUCCESS;
+    }
+    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLGetData");
+    if (Indicator == SQL_NULL_DATA) {
+      Value.clear();
+      IsNull = true;
+      return Rc;
+    }
+    if (Rc == SQL_SUCCESS) {
+      Value.resize(Have + static_cast<std::size_t>(Indicator));
+      return Rc;
+    }
+    // More to come: the buffer was filled. A known remaining length sizes
+    // the next chunk; otherwise the chunks grow.
+    Value.resize(Have + Chunk);
+    if (Indicator != SQL_NO_TOTAL && static_cast<std::size_t>(Indicator) > Chunk)
+      Chunk = static_cast<std::size_t>(Indicator) - Chunk;
+    else
+      Chunk = std::min<std::size_t>(Chunk * 2, 1u << 24);
+  }
+}
+
+void TODBC::ReadLongValuesOfRow(int CacheRowIndex) {
+  const std::size_t Base = static_cast<std::size_t>(CacheRowIndex) * FLongColumns.size();
+  for (std::size_t K = 0; K < FLongColumns.size(); ++K) {
+    bool IsNull = false;
+    ReadWholeLongValue(FLongColumns[K], FLongValues[Base + K], IsNull);
+    FLongNulls[Base + K] = IsNull ? 1 : 0;
+  }
+}
+
+// The copy read when the row was fetched, for a forward-only cursor; the
+// row must still be in the cached block.
+const std::string* TODBC::PreReadValue(const void* RowPos, int Column, bool& IsNull) const {
+  const std::int32_t Position = LoadAt<std::int32_t>(RowPos, 0);
+  const std::size_t K = static_cast<std::size_t>(
+      std::find(FLongColumns.begin(), FLongColumns.end(), Column) - FLongColumns.begin());
+  const std::int64_t First = static_cast<std::int64_t>(FBlock) * FRowSetSize;
+  const std::int64_t Last = FEndPos >= 0 ? std::min<std::int64_t>(First + FRowSetSize, FEndPos) : First + FRowSetSize;
+  if (FBlock < 0 || Position < First || Position >= Last || K >= FLongColumns.size()) {
+    RaiseEngineError("HY109", "The long value of column '" + FColumnNames[static_cast<std::size_t>(Column)] +
+                                  "' in row " + std::to_string(Position + 1) +
+                                  " is no longer available: the cursor only moves forward");
+  }
+  const std::size_t Index = static_cast<std::size_t>(Position - First) * FLongColumns.size() + K;
+  IsNull = FLongNulls[Index] != 0;
+  return &FLongValues[Index];
+}
+
+// Positions the ODBC cursor on the record's row with the columns unbound,
+// so that SQLGetData reads that row's long values from their start.
+SQLRETURN TODBC::PositionOnRow(const void* RowPos) {
+  const std::int32_t Position = LoadAt<std::int32_t>(RowPos, 0);
+  if (FCursorMode == cmNone) return SQL_SUCCESS;
+  if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
+  std::int32_t Target = Position + 1;
+  if (FCursorMode == cmPositionedSql) Target = MapRow(Target);
+  // Always a fetch: it also starts every column's reading anew.
+  const SQLRETURN Rc = FetchRow(Target, false);
+  if (Rc == SQL_NO_DATA) RaiseEngineError("HY109", "Row " + std::to_string(Position + 1) + " is not in the result");
+  if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
+  return Rc;
+}
+
+SQLRETURN TODBC::GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int32_t& Size) {
+  const TColumnDesc& D = FieldColumn(FieldNo);
+  const int Column = FieldNo - 1;
+  if (D.FieldClass() != fcBLOB) RaiseEngineError("HY000", "Column '" + ColumnName(Column) + "' is not a long column");
+  if (FPreRead) {
+    bool IsNull = false;
+    const std::string* Value = PreReadValue(RowPos, Column, IsNull);
+    Size = IsNull ? 0 : SizeOf(D, Value->size());
+    return SQL_SUCCESS;
+  }
+  SQLRETURN Rc = PositionOnRow(RowPos);
+  unsigned char Probe[1] = {0};
+  SQLLEN Indicator = 0;
+  // Character data: a one-byte buffer takes only the terminator and reports
+  // the length. Binary data: a zero-length buffer takes nothing.
+  Rc = SQLGetData(FStatement, static_cast<SQLUSMALLINT>(FieldNo), TransferType(D), Probe,
+                  IsBinary(D) ? 0 : 1, &Indicator);
+  if (Rc == SQL_NO_DATA) {
+    Size = IsBinary(D) ? 0 : 1;
+    return Rc;
+  }
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLGetData");
+  if (Indicator == SQL_NULL_DATA) {
+    Size = 0;
+  } else if (Indicator == SQL_NO_TOTAL) {
+    std::string Value;
+    bool IsNull = false;
+    ReadWholeLongValue(Column, Value, IsNull);
+    Size = IsNull ? 0 : SizeOf(D, Value.size());
+  } else {
+    Size = SizeOf(D, static_cast<std::size_t>(Indicator));
+  }
+  return Rc;
+}
+
+int TODBC::ReadBlob(const void* RowPos, std::int16_t FieldNo, std::int32_t Count, void* Destination,
+                    std::int32_t& BytesRead) {
+  const TColumnDesc& D = FieldColumn(FieldNo);
+  const int Column = FieldNo - 1;
+  if (D.FieldClass() != fcBLOB) RaiseEngineError("HY000", "Column '" + ColumnName(Column) + "' is not a long column");
+  if (Count <= 0) return 7;
+  auto* Out = static_cast<unsigned char*>(Destination);
+  const bool Binary = IsBinary(D);
+  const std::size_t Room = static_cast<std::size_t>(Count);
+
+  if (FPreRead) {
+    bool IsNull = false;
+    const std::string* Value = PreReadValue(RowPos, Column, IsNull);
+    if (IsNull) return 7;
+    const std::size_t N = std::min(Value->size(), Binary ? Room : Room - 1);
+    std::memcpy(Out, Value->data(), N);
+    if (!Binary) Out[N] = 0;
+    BytesRead += static_cast<std::int32_t>(Binary ? N : N + 1);
+    return 7;
+  }
+
+  PositionOnRow(RowPos);
+  const SQLSMALLINT Type = TransferType(D);
+  std::size_t Done = 0;  // bytes of the value delivered (no terminator)
+  bool Null = false;
+  for (;;) {
+    const std::size_t Avail = Room - Done;
+    if (Binary ? Avail == 0 : Avail < 2) break;
+    SQLLEN Indicator = 0;
+    const SQLRETURN Rc = SQLGetData(FStatement, static_cast<SQLUSMALLINT>(FieldNo), Type, Out + Done,
+                                    static_cast<SQLLEN>(Avail), &Indicator);
+    if (Rc == SQL_NO_DATA) break;
+    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLGetData");
+    if (Indicator == SQL_NULL_DATA) {
+      Null = true;
+      break;
+    }
+    if (Rc == SQL_SUCCESS) {
+      Done += static_cast<std::size_t>(Indicator);
+      break;
+    }
+    Done += Binary ? Avail : Avail - 1;
+  }
+  if (Null) {
+    if (!Binary) Out[0] = 0;
+    return 7;
+  }
+  if (!Binary) Out[std::min(Done, Room - 1)] = 0;
+  BytesRead += static_cast<std::int32_t>(Binary ? Done : Done + 1);
+  return 7;
+}
+
+}  // namespace zephrin

@@ -1,0 +1,27 @@
+// Private to the cursor sources: raising failures of ODBC calls and of the
+// cursor's own checks.
+#pragma once
+
+#include <string>
+
+#include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Odbc.h"
+
+namespace zephrin::cursor_detail {
+
+/// Hands a failing return code to the diagnostics routine and makes sure the
+/// operation ends with an exception, also where the routine stays silent.
+[[noreturn]] inline void RaiseDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN Rc,
+                                          const char* Call) {
+  std::string SqlState;
+  ReportDiagnostics(HandleType, Handle, Rc, SqlState, false, Call);
+  throw EODBCError(NoDiagnosticText(Call, Rc));
+}
+
+/// Raises `EODBCError` with a text of the engine's own, in the diagnostic
+/// text's form.
+[[noreturn]] inline void RaiseEngineError(const char* SqlState, const std::string& Text) {
+  throw EODBCError(std::string("ODBC32 error ") + SqlState + " : " + Text + "\r\n");
+}
+
+}  // namespace zephrin::cursor_detail

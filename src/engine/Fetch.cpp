@@ -1,0 +1,300 @@
+// Row-set fetching and positioning: the cached block, the fetch calls that
+// fill it, the deleted-row map and the row requests served from the block.
+//
+// Each block costs RowSetSize single-row fetches into the bound row buffer,
+// each followed by one copy into the cache. The cursor remembers which row
+// the ODBC cursor stands on, so a block that starts right after it is read
+// with next fetches; absolute fetches are used only where the wanted row is
+// elsewhere (some drivers need time proportional to the position for an
+// absolute fetch, which would make a browse quadratic).
+#include <algorithm>
+#include <cstring>
+
+#include "CursorErrors.h"
+#include "zephrin/engine/Cursor.h"
+
+namespace zephrin {
+
+using cursor_detail::RaiseDiagnostics;
+using cursor_detail::RaiseEngineError;
+
+// Decides, once per open, which bound columns have their indicator stored
+// after a fetch and when a fetched length means the value was cut.
+void TODBC::PrepareFetchPlan() {
+  FSlots.clear();
+  for (std::size_t I = 0; I < FColumns.size(); ++I) {
+    const TColumnDesc& D = FColumns[I];
+    const TFieldClass Class = D.FieldClass();
+    if (Class == fcBLOB || Class == fcUNKNOWN) continue;
+    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL};
+    const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
+    if (Class == fcZSTRING || D.IsNumericText()) {
+      Slot.Limit = Bind;  // the text and its terminator must fit
+    } else if (Class == fcBYTES || Class == fcVARBYTES) {
+      Slot.Limit = Bind + 1;
+    }
+    FSlots.push_back(Slot);
+  }
+}
+
+// Moves the indicators of the row just fetched into the destination's
+// indicator slots: null becomes 0, a length its low 16 bits. A character,
+// decimal or byte value longer than its buffer is refused rather than
+// delivered cut.
+void TODBC::StoreIndicators(unsigned char* Destination) {
+  for (const TBoundSlot& Slot : FSlots) {
+    SQLLEN& Indicator = FIndicators[Slot.Column];
+    if (Indicator == SQL_NULL_DATA) {
+      Indicator = 0;
+      StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, 0);
+      continue;
+    }
+    if (Slot.Limit != SQL_NO_TOTAL && (Indicator == SQL_NO_TOTAL || Indicator >= Slot.Limit)) {
+      const TColumnDesc& D = FColumns[Slot.Column];
+      RaiseEngineError("01004", "The value of column '" + FColumnNames[Slot.Column] + "' (" +
+                                    (Indicator == SQL_NO_TOTAL ? std::string("of unknown length")
+                                                               : std::to_string(Indicator) + " bytes") +
+                                    ") is longer than its buffer of " + std::to_string(D.BindLength()) +
+                                    " bytes");
+    }
+    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, static_cast<std::uint16_t>(Indicator));
+  }
+}
+
+// Fetches the row at 1-based result position `Position`: with a next fetch
+// when the cursor only moves forward or the row follows the one fetched
+// last, otherwise with an absolute fetch.
+SQLRETURN TODBC::FetchRow(std::int32_t Position, bool Forward) {
+  SQLRETURN Rc;
+  if (Forward || (FOdbcRow >= 0 && Position == FOdbcRow + 1)) {
+    Rc = SQLFetchScroll(FStatement, SQL_FETCH_NEXT, 0);
+    FOdbcRow = Succeeded(Rc) && FOdbcRow >= 0 ? FOdbcRow + 1 : -1;
+    if (Forward && Succeeded(Rc) && FOdbcRow < 0) FOdbcRow = Position;
+  } else {
+    Rc = SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, Position);
+    FOdbcRow = Succeeded(Rc) ? Position : -1;
+  }
+  return Rc;
+}
+
+SQLRETURN TODBC::FetchAbsolute(std::int32_t Position) {
+  const SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, Position);
+  FOdbcRow = Succeeded(Rc) ? Position : -1;
+  return Rc;
+}
+
+void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate, bool UniDirectional) {
+  if (Size < 1) Size = 1;
+  FCurRow = -2;
+  FEndPos = -2;
+  FRecordCount = -2;
+  FBlock = -1;
+  FRecordSize = std::max<std::int32_t>(RecordSize, 0);
+  FRowSetSize = Size;
+  FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
+  FForwardOnly = UniDirectional || FCursorMode == cmNone;
+  FPreRead = FForwardOnly && !FLongColumns.empty();
+  FLongValues.assign(FPreRead ? static_cast<std::size_t>(Size) * FLongColumns.size() : 0, std::string());
+  FLongNulls.assign(FLongValues.size(), 1);
+  PrepareFetchPlan();
+  // The statement has just been executed: the ODBC cursor stands before its
+  // first row. Scrollable cursors still start with an absolute fetch.
+  FOdbcRow = FForwardOnly ? 0 : -1;
+  if (Allocate) {
+    // Both buffers hold at least the described row, whatever size was asked.
+    const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(FRecordSize), FProps.RecordSize());
+    FCache.assign(std::max<std::size_t>(static_cast<std::size_t>(Size) * Row, 1), 0);
+    FRowBuffer.assign(std::max<std::size_t>(Row, 1), 0);
+    FRecordSize = static_cast<std::int32_t>(Row);
+    FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
+    FBound = false;
+    NextBlock(UniDirectional);
+  } else {
+    FDeletedRows.clear();
+  }
+}
+
+void TODBC::ResetPosition(bool UniDirectional) {
+  FCurRow = -2;
+  FEndPos = -2;
+  FBlock = -1;
+  FRecordCount = -2;
+  FDeletedRows.clear();
+  FOdbcRow = FForwardOnly ? 0 : -1;
+  NextBlock(UniDirectional);
+}
+
+SQLRETURN TODBC::NextBlock(bool UniDirectional) {
+  ++FBlock;
+  FCurRow = -1;
+  return FetchBlock(UniDirectional);
+}
+
+SQLRETURN TODBC::PriorBlock() {
+  --FBlock;
+  FCurRow = static_cast<std::int16_t>(FRowSetSize - 1);
+  return FetchBlock(false);
+}
+
+SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
+  if (!FBound) BindColumns(FRowBuffer.data(), false);
+  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+
+  std::int32_t First = FBlock * FRowSetSize + 1;
+  if (FCursorMode == cmPositionedSql) First = MapRow(First);
+  SQLRETURN Rc = FetchRow(First, UniDirectional);
+  std::memcpy(CacheRow(0), FRowBuffer.data(), Row);
+  std::memset(FRowBuffer.data(), 0, Row);
+  if (Rc == SQL_NO_DATA) {
+    if (FBlock == 0) {
+      FEndPos = 0;
+      FCurRow = 0;
+      FRecordCount = 0;
+    } else {
+      FEndPos = FRecordCount = FBlock * FRowSetSize;
+    }
+    return SQL_NO_DATA;
+  }
+  if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
+  StoreIndicators(CacheRow(0));
+  if (FPreRead) ReadLongValuesOfRow(0);
+
+  for (std::int32_t J = 1; J < FRowSetSize; ++J) {
+    if (!FBound) BindColumns(FRowBuffer.data(), false);
+    Rc = FetchNextRow(FRowBuffer.data(), J + 1, UniDirectional);
+    if (Rc == rsEnd) {
+      FEndPos = FRecordCount = FBlock * FRowSetSize + J;
+      break;
+    }
+    if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
+    std::memcpy(CacheRow(J), FRowBuffer.data(), Row);
+    std::memset(FRowBuffer.data(), 0, Row);
+    if (FPreRead) ReadLongValuesOfRow(J);
+  }
+  return SQL_SUCCESS;
+}
+
+SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N, bool UniDirectional) {
+  std::int32_t Position = N + FBlock * FRowSetSize;
+  if (FCursorMode == cmPositionedSql) Position = MapRow(Position);
+  const SQLRETURN Rc = FetchRow(Position, UniDirectional);
+  if (Rc == SQL_NO_DATA) return rsEnd;
+  if (Succeeded(Rc)) StoreIndicators(Destination);
+  return Rc;
+}
+
+// The deleted rows are kept as ascending result positions. A position counts
+// the rows still there; each hole at or before the running result moves it
+// one further, so the result never lands on a hole.
+std::int32_t TODBC::MapRow(std::int32_t Position) const {
+  std::int32_t Result = Position;
+  for (const std::int32_t Hole : FDeletedRows) {
+    if (Hole > Result) break;
+    ++Result;
+  }
+  return Result;
+}
+
+void TODBC::RecordDeletedRow(std::int32_t Position) {
+  const std::int32_t Hole = MapRow(Position);
+  FDeletedRows.insert(std::upper_bound(FDeletedRows.begin(), FDeletedRows.end(), Hole), Hole);
+}
+
+int TODBC::GetNextRow(unsigned char* Destination, bool UniDirectional) {
+  if (FCurRow + FBlock * FRowSetSize + 1 == FEndPos || (FRecordCount == 0 && FCurRow == 0)) return rsEnd;
+  if (FCurRow < FRowSetSize - 1) {
+    ++FCurRow;
+    std::memcpy(Destination, CacheRow(FCurRow), static_cast<std::size_t>(FRecordSize));
+    return rsRow;
+  }
+  if (NextBlock(UniDirectional) == SQL_NO_DATA) return rsEnd;
+  std::memcpy(Destination, CacheRow(0), static_cast<std::size_t>(FRecordSize));
+  FCurRow = 0;
+  return rsRow;
+}
+
+int TODBC::GetPriorRow(unsigned char* Destination) {
+  if (FCurRow >= 1) {
+    --FCurRow;
+  } else if (FBlock <= 0) {
+    return rsBeginning;
+  } else {
+    PriorBlock();
+  }
+  std::memcpy(Destination, CacheRow(FCurRow), static_cast<std::size_t>(FRecordSize));
+  return rsRow;
+}
+
+int TODBC::GetCurrentRow(unsigned char* Destination) {
+  std::int16_t Row = FCurRow;
+  if (Row + FBlock * FRowSetSize == FEndPos) --Row;
+  // Before the block's first row there is no current row to copy.
+  if (Row < 0 || FBlock < 0) return rsBeginning;
+  FCurRow = Row;
+  std::memcpy(Destination, CacheRow(Row), static_cast<std::size_t>(FRecordSize));
+  return rsRow;
+}
+
+int TODBC::GetBookmark(void* Destination) const {
+  StoreAt<std::int32_t>(Destination, 0, FBlock * FRowSetSize + FCurRow);
+  return 0;
+}
+
+int TODBC::GotoBookmark(const void* Source) {
+  const std::int32_t Position = LoadAt<std::int32_t>(Source, 0);
+  FCurRow = static_cast<std::int16_t>(Position % FRowSetSize);
+  if (Position / FRowSetSize != FBlock) {
+    FBlock = Position / FRowSetSize;
+    FetchBlock(false);
+  }
+  return 0;
+}
+
+void TODBC::MoveFirst() {
+  FCurRow = -1;
+  if (FBlock != 0) {
+    FBlock = 0;
+    FetchBlock(false);
+  }
+}
+
+void TODBC::MoveLast() {
+  if (FRecordCount < 0) CountRows(true);
+  FCurRow = static_cast<std::int16_t>(FRecordCount % FRowSetSize);
+  if (FRecordCount / FRowSetSize != FBlock) {
+    FBlock = FRecordCount / FRowSetSize;
+    FetchBlock(false);
+  }
+}
+
+// Counts the rows by visiting each once with the columns unbound. None of
+// the fetches reports a failure: the first one that fails ends the count.
+std::int32_t TODBC::CountRows(bool NoRestore) {
+  if (FRecordCount >= 0) return FRecordCount;
+  std::int32_t Bookmark = 0;
+  GetBookmark(&Bookmark);
+
+  std::int32_t Count = 0;
+  if (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) {
+    if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
+  }
+  if (FCursorMode == cmSetPos) {
+    SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_FIRST, 0);
+    if (Succeeded(Rc)) {
+      Count = 1;
+      while (Succeeded(SQLFetch(FStatement))) ++Count;
+    }
+  } else if (FCursorMode == cmPositionedSql) {
+    FOdbcRow = -1;
+    for (std::int32_t K = 1;; ++K) {
+      if (!Succeeded(FetchRow(MapRow(K), false))) break;
+      Count = K;
+    }
+  }
+  FOdbcRow = -1;
+  if (!NoRestore) GotoBookmark(&Bookmark);
+  FRecordCount = Count;
+  return Count;
+}
+
+}  // namespace zephrin

@@ -1,0 +1,346 @@
+// Field values: converting a column of a row image into the framework's
+// native format and back, and initialising a row image.
+//
+// Columns bound as text hold the driver's text: dates "yyyy-mm-dd", times
+// "hh:mm:ss", time stamps "yyyy-mm-dd hh:mm:ss", decimals as decimal text.
+// That text always uses a point and a colon, whatever the application's
+// format settings say: the conversions here never consult a locale.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/rtl/Exceptions.h"
+
+namespace zephrin {
+
+namespace {
+
+// Day numbers of the framework's time stamps: 0001-01-01 is day 1.
+constexpr std::int64_t MSecsPerDay = 86400000;
+// Day number of 1899-12-30, the date-time value 0.
+constexpr std::int32_t DayOfDateTimeZero = 693594;
+
+bool IsLeap(int Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+
+int DaysIn(int Year, int Month) {
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return Month == 2 && IsLeap(Year) ? 29 : Days[Month - 1];
+}
+
+// Day number of a valid date (years 1 to 9999).
+std::int32_t DayNumber(int Year, int Month, int Day) {
+  // Days since 0000-03-01 in the proleptic Gregorian calendar.
+  const int Y = Month <= 2 ? Year - 1 : Year;
+  const int Era = Y / 400;
+  const int YearOfEra = Y - Era * 400;
+  const int DayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+  const int DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+  // 0001-01-01 is 306 days after 0000-03-01.
+  return Era * 146097 + DayOfEra - 306 + 1;
+}
+
+void DateOfDayNumber(std::int32_t DayNo, int& Year, int& Month, int& Day) {
+  const std::int32_t Z = DayNo - 1 + 306;  // days since 0000-03-01
+  const std::int32_t Era = Z / 146097;
+  const std::int32_t DayOfEra = Z - Era * 146097;
+  const std::int32_t YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
+  const std::int32_t DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
+  const std::int32_t MonthPrime = (5 * DayOfYear + 2) / 153;
+  Day = DayOfYear - (153 * MonthPrime + 2) / 5 + 1;
+  Month = MonthPrime < 10 ? MonthPrime + 3 : MonthPrime - 9;
+  Year = YearOfEra + Era * 400 + (Month <= 2 ? 1 : 0);
+}
+
+// A conversion of stored text that does not succeed.
+struct TBadText {};
+
+// The decimal number of `Count` digits at `Offset` of a zero-terminated text.
+int Digits(const char* Text, std::size_t Length, std::size_t Offset, std::size_t Count) {
+  if (Offset + Count > Length) throw TBadText{};
+  int Value = 0;
+  for (std::size_t I = Offset; I < Offset + Count; ++I) {
+    const char C = Text[I];
+    if (C < '0' || C > '9') throw TBadText{};
+    Value = Value * 10 + (C - '0');
+  }
+  return Value;
+}
+
+std::int32_t EncodeDay(int Year, int Month, int Day) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysIn(Year, Month)) throw TBadText{};
+  return DayNumber(Year, Month, Day);
+}
+
+std::int32_t EncodeMSecs(int Hour, int Minute, int Second) {
+  if (Hour > 23 || Minute > 59 || Second > 59) throw TBadText{};
+  return ((Hour * 60 + Minute) * 60 + Second) * 1000;
+}
+
+// Writes `Count` decimal digits of `Value` at `Out`.
+char* PutDigits(char* Out, int Value, int Count) {
+  for (int I = Count - 1; I >= 0; --I) {
+    Out[I] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  }
+  return Out + Count;
+}
+
+// "yyyy-mm-dd" of a day number.
+char* PutDate(char* Out, std::int32_t DayNo) {
+  if (DayNo < 1 || DayNo > DayNumber(9999, 12, 31))
+    DatabaseError("Date value out of range (day " + std::to_string(DayNo) + ")");
+  int Year, Month, Day;
+  DateOfDayNumber(DayNo, Year, Month, Day);
+  Out = PutDigits(Out, Year, 4);
+  *Out++ = '-';
+  Out = PutDigits(Out, Month, 2);
+  *Out++ = '-';
+  return PutDigits(Out, Day, 2);
+}
+
+// "hh:mm:ss" of milliseconds since midnight (milliseconds are dropped).
+char* PutTime(char* Out, std::int64_t MSecs) {
+  if (MSecs < 0 || MSecs >= MSecsPerDay) DatabaseError("Time value out of range (" + std::to_string(MSecs) + " ms)");
+  const int Seconds = static_cast<int>(MSecs / 1000);
+  Out = PutDigits(Out, Seconds / 3600, 2);
+  *Out++ = ':';
+  Out = PutDigits(Out, Seconds / 60 % 60, 2);
+  *Out++ = ':';
+  return PutDigits(Out, Seconds % 60, 2);
+}
+
+// Stores a text of `Length` characters, its terminator and zero bytes up to
+// `Written` bytes in the data area, and the indicator.
+void PutText(unsigned char* Record, const TColumnDesc& D, const char* Text, std::size_t Written,
+             std::uint16_t Indicator) {
+  unsigned char* Area = Record + D.DataOffset();
+  std::memset(Area, 0, D.AreaLength());
+  std::memcpy(Area, Text, std::min(Written, D.AreaLength()));
+  StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), Indicator);
+}
+
+[[noreturn]] void RefuseValue(const std::string& Column, std::size_t Length, std::size_t Room) {
+  DatabaseError("The value for column '" + Column + "' needs " + std::to_string(Length) +
+                " bytes; the column holds " + std::to_string(Room));
+}
+
+}  // namespace
+
+int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
+                         std::size_t BookmarkOffset, bool& Blank, void* Destination) {
+  Blank = false;
+  const TColumnDesc& D = FieldColumn(FieldNo);
+  const TFieldClass Class = D.FieldClass();
+  const unsigned char* Source = Record + D.DataOffset();
+  const std::uint16_t Indicator = LoadAt<std::uint16_t>(Record, D.IndicatorOffset());
+
+  if (Class == fcBLOB) {
+    if (BookmarkFlag == bfInserted) {
+      Blank = true;
+      return 0;
+    }
+    std::int32_t Size = 0;
+    const int Result = GetBlobSize(Record + BookmarkOffset, FieldNo, Size);
+    if (Size == 0) Blank = true;
+    return Result;
+  }
+  if (Indicator == 0) {
+    Blank = true;
+    return 0;
+  }
+  if (!Destination) return 0;
+
+  auto* Out = static_cast<unsigned char*>(Destination);
+  const char* Text = reinterpret_cast<const char*>(Source);
+  const std::size_t TextLength = strnlen(Text, D.AreaLength());
+  try {
+    switch (Class) {
+      case fcZSTRING:
+        std::memcpy(Out, Source, D.DataLength());
+        break;
+      case fcDATE: {
+        const int Year = Digits(Text, TextLength, 0, 4);
+        const int Month = Digits(Text, TextLength, 5, 2);
+        const int Day = Digits(Text, TextLength, 8, 2);
+        if (Year == 0 || Month == 0 || Day == 0) {
+          Blank = true;
+          break;
+        }
+        StoreAt<std::int32_t>(Out, 0, EncodeDay(Year, Month, Day));
+        break;
+      }
+      case fcTIME: {
+        const std::int32_t MSecs =
+            EncodeMSecs(Digits(Text, TextLength, 0, 2), Digits(Text, TextLength, 3, 2), Digits(Text, TextLength, 6, 2));
+        StoreAt<std::int32_t>(Out, 0, MSecs);
+        break;
+      }
+      case fcTIMESTAMP: {
+        const int Year = Digits(Text, TextLength, 0, 4);
+        const int Month = Digits(Text, TextLength, 5, 2);
+        const int Day = Digits(Text, TextLength, 8, 2);
+        const std::int32_t MSecs = EncodeMSecs(Digits(Text, TextLength, 11, 2), Digits(Text, TextLength, 14, 2),
+                                               Digits(Text, TextLength, 17, 2));
+        // The time stamp is its day number and its milliseconds; a text
+        // without a date stands on the date-time zero day.
+        const std::int32_t DayNo =
+            (Year != 0 && Month != 0 && Day != 0) ? EncodeDay(Year, Month, Day) : DayOfDateTimeZero;
+        if (DayNo == DayOfDateTimeZero && MSecs == 0) {
+          Blank = true;
+          StoreAt<double>(Out, 0, 0.0);
+          break;
+        }
+        StoreAt<double>(Out, 0, static_cast<double>(static_cast<std::int64_t>(DayNo) * MSecsPerDay + MSecs));
+        break;
+      }
+      case fcBOOL:
+        StoreAt<std::uint16_t>(Out, 0, Source[0]);
+        break;
+      case fcINT16:
+        StoreAt<std::int32_t>(Out, 0, LoadAt<std::int16_t>(Source, 0));
+        break;
+      case fcINT32:
+        StoreAt<std::int32_t>(Out, 0, LoadAt<std::int32_t>(Source, 0));
+        break;
+      case fcFLOAT:
+        if (D.IsNumericText()) {
+          std::size_t Begin = 0, End = TextLength;
+          while (Begin < End && Text[Begin] == ' ') ++Begin;
+          while (End > Begin && Text[End - 1] == ' ') --End;
+          if (Begin < End && Text[Begin] == '+') ++Begin;
+          if (Begin == End) {
+            Blank = true;
+            break;
+          }
+          double Value = 0;
+          const auto [Ptr, Ec] = std::from_chars(Text + Begin, Text + End, Value);
+          if (Ec != std::errc() || Ptr != Text + End) throw TBadText{};
+          StoreAt<double>(Out, 0, Value);
+        } else {
+          std::memcpy(Out, Source, 8);
+        }
+        break;
+      case fcBYTES:
+        std::memcpy(Out, Source, static_cast<std::uint16_t>(D.Units()));
+        break;
+      case fcVARBYTES: {
+        // The framework's variable bytes: a 16-bit length, then the bytes.
+        const std::uint16_t Length = std::min<std::uint16_t>(Indicator, static_cast<std::uint16_t>(D.Units()));
+        StoreAt<std::uint16_t>(Out, 0, Length);
+        std::memcpy(Out + 2, Source, Length);
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (const TBadText&) {
+    Blank = false;
+    return -1;
+  }
+  return 0;
+}
+
+int TODBC::SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void* Value) {
+  const TColumnDesc& D = FieldColumn(FieldNo);
+  if (D.Updatable() == 0) return 0;
+  const TFieldClass Class = D.FieldClass();
+  if (Class == fcBLOB || Class == fcUNKNOWN) return 0;  // long values go through pending entries
+  unsigned char* Area = Record + D.DataOffset();
+  if (!Value) {
+    std::memset(Area, 0, D.AreaLength());
+    StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), 0);
+    return 0;
+  }
+  const auto* In = static_cast<const unsigned char*>(Value);
+  const std::string& Name = ColumnName(FieldNo - 1);
+  switch (Class) {
+    case fcZSTRING: {
+      const std::size_t Room = D.DataLength() - 1u;
+      const std::size_t Length = strnlen(reinterpret_cast<const char*>(In), Room + 1);
+      if (Length > Room) RefuseValue(Name, std::strlen(reinterpret_cast<const char*>(In)), Room);
+      PutText(Record, D, reinterpret_cast<const char*>(In), Length, static_cast<std::uint16_t>(Length));
+      break;
+    }
+    case fcBYTES: {
+      const std::size_t Length = static_cast<std::uint16_t>(D.Units());
+      std::memset(Area, 0, D.AreaLength());
+      std::memcpy(Area, In, Length);
+      StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), static_cast<std::uint16_t>(Length));
+      break;
+    }
+    case fcVARBYTES: {
+      const std::uint16_t Length = LoadAt<std::uint16_t>(In, 0);
+      if (Length > static_cast<std::uint16_t>(D.Units())) RefuseValue(Name, Length, static_cast<std::uint16_t>(D.Units()));
+      std::memset(Area, 0, D.AreaLength());
+      std::memcpy(Area, In + 2, Length);
+      StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), Length);
+      break;
+    }
+    case fcDATE: {
+      char Text[12] = {};
+      PutDate(Text, LoadAt<std::int32_t>(In, 0));
+      PutText(Record, D, Text, 12, 12);
+      break;
+    }
+    case fcTIME: {
+      char Text[10] = {};
+      PutTime(Text, LoadAt<std::int32_t>(In, 0));
+      PutText(Record, D, Text, 10, 10);
+      break;
+    }
+    case fcTIMESTAMP: {
+      const double Stamp = LoadAt<double>(In, 0);
+      if (!std::isfinite(Stamp) || Stamp < static_cast<double>(MSecsPerDay) ||
+          Stamp >= static_cast<double>((static_cast<std::int64_t>(DayNumber(9999, 12, 31)) + 1) * MSecsPerDay))
+        DatabaseError("Time stamp value out of range for column '" + Name + "'");
+      const std::int64_t MSecs = std::llround(Stamp);
+      char Text[21] = {};
+      char* Out = PutDate(Text, static_cast<std::int32_t>(MSecs / MSecsPerDay));
+      *Out++ = ' ';
+      PutTime(Out, MSecs % MSecsPerDay);
+      PutText(Record, D, Text, 21, 21);
+      break;
+    }
+    case fcBOOL:
+      std::memset(Area, 0, D.AreaLength());
+      Area[0] = LoadAt<std::uint16_t>(In, 0) != 0 ? 1 : 0;
+      StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), D.DataLength());
+      break;
+    case fcINT16:
+    case fcINT32:
+      std::memcpy(Area, In, D.DataLength());
+      StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), D.DataLength());
+      break;
+    case fcFLOAT:
+      if (D.IsNumericText()) {
+        // Fixed-point text with the column's scale and a point, whatever
+        // the application's decimal separator.
+        const double Number = LoadAt<double>(In, 0);
+        const std::size_t Room = static_cast<std::uint16_t>(D.Units());
+        char Text[400];
+        if (!std::isfinite(Number)) DatabaseError("Value for column '" + Name + "' is not a finite number");
+        const auto [Ptr, Ec] = std::to_chars(Text, Text + sizeof Text, Number, std::chars_format::fixed,
+                                             std::max<int>(D.Scale(), 0));
+        const std::size_t Length = Ec == std::errc() ? static_cast<std::size_t>(Ptr - Text) : sizeof Text;
+        if (Length + 1 > Room) RefuseValue(Name, Length + 1, Room);
+        PutText(Record, D, Text, Length, static_cast<std::uint16_t>(Length));
+      } else {
+        std::memcpy(Area, In, 8);
+        StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), 8);
+      }
+      break;
+    default:
+      std::memcpy(Area, In, D.DataLength());
+      StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), D.DataLength());
+      break;
+  }
+  return 0;
+}
+
+void TODBC::InitRecord(unsigned char* Record) const {
+  std::memset(Record, 0, FProps.RecordSize());
+}
+
+}  // namespace zephrin
