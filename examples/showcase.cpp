@@ -1,0 +1,185 @@
+// The Zephrin showcase: a program built on the library's public API only.
+//
+//   showcase                      the embedded default (data source ZephrinDemo,
+//                                 set up by scripts/demo)
+//   showcase --dsn NAME [--user U]
+//                                 a data source of the driver manager's own
+//                                 configuration (ODBCSYSINI, ODBCINI, ~/.odbc.ini)
+//
+// A password is never taken from the command line: it comes from the
+// environment variable ZEPHRIN_PASSWORD, or is asked for on the terminal
+// without echo when a user name is given.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDemoDataSource = "ZephrinDemo";
+
+struct Options {
+  std::string dsn;   // empty: the embedded default
+  std::string user;
+  bool help = false;
+};
+
+void Usage(std::ostream& out) {
+  out << "usage: showcase [--dsn NAME [--user USER]]\n"
+         "  without --dsn: the embedded default, data source " << kDemoDataSource
+      << " (set up by scripts/demo)\n"
+         "  the password comes from ZEPHRIN_PASSWORD or is asked for on the terminal\n";
+}
+
+Options ParseArgs(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs " + what);
+      return args[++i];
+    };
+    if (a == "--dsn") {
+      o.dsn = value("a data source name");
+    } else if (a == "--user") {
+      o.user = value("a user name");
+    } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
+      throw std::invalid_argument(
+          "a password is not taken from the command line (others can read it there); "
+          "set ZEPHRIN_PASSWORD or let the showcase ask for it");
+    } else if (a == "-h" || a == "--help") {
+      o.help = true;
+    } else {
+      throw std::invalid_argument("unknown argument: " + a);
+    }
+  }
+  if (!o.user.empty() && o.dsn.empty())
+    throw std::invalid_argument("--user goes with --dsn: the embedded default needs no log-on");
+  return o;
+}
+
+// The user's data folder of the demo: $XDG_DATA_HOME/zephrin, or
+// ~/.local/share/zephrin.
+std::string DemoFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zephrin";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zephrin";
+  throw std::runtime_error("neither XDG_DATA_HOME nor HOME is set: cannot find the user's data folder");
+}
+
+// One value of a section of an ini file, or nothing.
+std::optional<std::string> IniValue(const std::string& file, const std::string& section,
+                                    const std::string& key) {
+  std::ifstream in(file);
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inSection = line == "[" + section + "]";
+      continue;
+    }
+    auto eq = line.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name != key) continue;
+    std::string v = line.substr(eq + 1);
+    while (!v.empty() && v.front() == ' ') v.erase(v.begin());
+    return v;
+  }
+  return std::nullopt;
+}
+
+// Reads a line from the terminal with echo switched off.
+std::string AskPassword(const std::string& prompt) {
+  FILE* tty = std::fopen("/dev/tty", "r+");
+  if (!tty) throw std::runtime_error("no terminal to ask for the password: set ZEPHRIN_PASSWORD");
+  int fd = ::fileno(tty);
+  termios saved{};
+  bool restore = ::tcgetattr(fd, &saved) == 0;
+  if (restore) {
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    ::tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  std::fputs(prompt.c_str(), tty);
+  std::fflush(tty);
+  std::string line;
+  for (int c; (c = std::fgetc(tty)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+  if (restore) ::tcsetattr(fd, TCSAFLUSH, &saved);
+  std::fputs("\n", tty);
+  std::fclose(tty);
+  return line;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+int Run(const Options& o) {
+  std::cout << "Zephrin showcase\n";
+  if (o.dsn.empty()) {
+    const std::string folder = DemoFolder();
+    const std::string odbcIni = folder + "/odbc.ini";
+    auto database = IniValue(odbcIni, kDemoDataSource, "Database");
+    if (!database) {
+      std::cerr << "The embedded default is not set up (no data source " << kDemoDataSource << " in "
+                << odbcIni << "). Run scripts/demo to create it.\n";
+      return 1;
+    }
+    // The embedded default lives in a private configuration: point the
+    // driver manager at it before anything asks for a data source.
+    ::setenv("ODBCSYSINI", folder.c_str(), 1);
+    ::setenv("ODBCINI", odbcIni.c_str(), 1);
+    std::cout << "Data source:   " << kDemoDataSource << " (the embedded default)\n"
+              << "Database file: " << *database << "\n"
+              << "Driver:        " << IniValue(odbcIni, kDemoDataSource, "Driver").value_or("?") << "\n"
+              << "ODBC files:    " << folder << "/odbcinst.ini, " << odbcIni << "\n";
+    return 0;
+  }
+
+  std::cout << "Data source:   " << o.dsn << "\n"
+            << "ODBC files:    system " << EnvOr("ODBCSYSINI", "/etc") << "/odbc.ini, user "
+            << EnvOr("ODBCINI", EnvOr("HOME", "~") + "/.odbc.ini") << "\n";
+  if (!o.user.empty()) {
+    std::string password;
+    const char* source = "ZEPHRIN_PASSWORD";
+    if (const char* v = std::getenv("ZEPHRIN_PASSWORD")) {
+      password = v;
+    } else {
+      password = AskPassword("Password for " + o.user + " on " + o.dsn + ": ");
+      source = "the terminal";
+    }
+    std::cout << "User:          " << o.user << " (password from " << source << ", not shown)\n";
+    password.assign(password.size(), '\0');
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Options o = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (o.help) {
+      Usage(std::cout);
+      return 0;
+    }
+    return Run(o);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "showcase: " << e.what() << "\n";
+    Usage(std::cerr);
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "showcase: " << e.what() << "\n";
+    return 1;
+  }
+}
