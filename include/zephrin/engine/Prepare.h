@@ -1,0 +1,85 @@
+// Statement preparation and parameter binding: the statement attributes that
+// a dataset's cursor needs, the parameter type maps, the layout of a query's
+// parameter buffer and the binding of its parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zephrin/engine/ColumnDesc.h"
+#include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/SqlTypes.h"
+
+namespace zephrin {
+
+class TODBC;
+
+/// Prepares `Text` on `Statement` as a dataset cursor:
+///
+/// 1. bind by column (strict: an information answer is shown and ends the
+///    preparation);
+/// 2. a forward-only cursor when `UniDirectional` is set or the cursor mode
+///    is `cmNone`, else a static one;
+/// 3. read-only concurrency for `ODBCREADONLY`, else optimistic by values;
+/// 4. no bookmarks;
+/// 5. a fresh cursor name (see CursorName.h), recorded for the positioned
+///    statements; a driver that offers no cursor names (SQLSTATE "IM001")
+///    leaves the statement without one;
+/// 6. `SQLPrepare`; when the driver does not offer the requested cursor type
+///    (SQLSTATE "HYC00") the cursor becomes keyset-driven and the text is
+///    prepared again.
+///
+/// Returns the last return code; every failure raises `EODBCError` with the
+/// statement's diagnostics.
+SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
+                                 bool UniDirectional, TCursorMode CursorMode);
+
+/// Parameter buffer type of a field class, or of the memo sub-class
+/// `fscMEMO` (22): `SQL_C_CHAR`, `SQL_C_BINARY`, `SQL_C_BIT`,
+/// `SQL_C_SSHORT`, `SQL_C_SLONG`, `SQL_C_DEFAULT` for `fcUNKNOWN`, and 0 for
+/// classes without a parameter form.
+SQLSMALLINT ParamBufferType(unsigned FieldClass);
+
+/// Parameter SQL type of a field class (or of `fscMEMO`); with `Odbc3Types`
+/// dates, times and time stamps take the ODBC 3 types. 0 for classes
+/// without a parameter form.
+SQLSMALLINT ParamSqlType(unsigned FieldClass, bool Odbc3Types);
+
+/// Parameter size of a field class: the data area a parameter of that class
+/// needs. `Units` is the current value's length for strings and bytes; a
+/// float needs 22 bytes as text (`BufferType` `SQL_C_CHAR`), else 8.
+int ParamSize(unsigned FieldClass, SQLSMALLINT BufferType, int Units);
+
+/// Largest offset (and units value) that a parameter descriptor's 16-bit
+/// fields hold.
+inline constexpr int MaxParamOffset = 65535;
+
+/// Completes the descriptors of `Count` query parameters (field class,
+/// sub-class, buffer type, SQL type, units and scale filled by the caller):
+/// units and data length, updatable 1, data and indicator offsets, laid out
+/// one after the other like a row image. Returns the offset of the last
+/// indicator slot (-2 without parameters); the buffer is 2 bytes longer.
+///
+/// `Odbc3Types` is the cursor's flag (false without a cursor). A layout
+/// whose offsets would not fit 16 bits raises `EODBCError` naming `Owner`
+/// (the query) before any descriptor offset is stored wrongly.
+int LayoutParams(int Count, TColumnDesc* Descs, bool Odbc3Types, const std::string& Owner = {});
+/// The same, taking `Odbc3Types` from `Cursor` (null: false).
+int LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner = {});
+
+/// Binds `Count` parameters laid out by `LayoutParams` to `Buffer` (which
+/// holds `LayoutParams` + 2 bytes), with their length indicators in
+/// `Indicators` (one entry per parameter). Without `IndicatorsOnly` the
+/// statement's earlier bindings are reset and every parameter is bound;
+/// with it only the indicators are recomputed from the current values, for
+/// the next execution. A parameter whose indicator slot in the buffer is 0
+/// is bound as null. A text value that fills its whole data area without a
+/// terminator is passed with the area's length, so the driver never reads
+/// past it.
+///
+/// A failing `SQLBindParameter` stops the binding without raising and its
+/// code is returned; the next execution reports it.
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool IndicatorsOnly,
+                     SQLLEN* Indicators, unsigned char* Buffer);
+
+}  // namespace zephrin

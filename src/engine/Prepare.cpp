@@ -1,0 +1,283 @@
+// Statement preparation and parameter binding.
+#include "zephrin/engine/Prepare.h"
+
+#include <cstring>
+
+#include "zephrin/engine/ByteLayout.h"
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/CursorName.h"
+#include "zephrin/engine/Diagnostics.h"
+#include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Format.h"
+
+namespace zephrin {
+
+namespace {
+
+// Sets an integer statement attribute; the value travels in the pointer
+// argument, as ODBC wants for integer attributes.
+SQLRETURN SetIntegerAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLULEN Value, SQLINTEGER Kind) {
+  return SQLSetStmtAttr(Statement, Attribute, reinterpret_cast<SQLPOINTER>(Value), Kind);
+}
+
+// Steps that accept an information answer: a failure raises.
+void Require(SQLRETURN Rc, SQLHSTMT Statement, const char* Call) {
+  if (!Succeeded(Rc)) {
+    std::string SqlState;
+    ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, Call);
+  }
+}
+
+SQLRETURN Prepare(SQLHSTMT Statement, const std::string& Text) {
+  return SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
+}
+
+// Names the cursor for its positioned statements. A driver without cursor
+// names answers IM001 ("driver does not support this function"); such a
+// cursor simply has no name, and its connection changes rows another way.
+void NameCursor(SQLHSTMT Statement) {
+  ForgetCursorName(Statement);
+  const std::string Name = NewCursorName();
+  const SQLRETURN Rc =
+      SQLSetCursorName(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Name.c_str())), SQL_NTS);
+  if (Succeeded(Rc)) {
+    RememberCursorName(Statement, Name);
+    return;
+  }
+  std::string SqlState;
+  int Count = 0;
+  DiagnosticText(SQL_HANDLE_STMT, Statement, SqlState, Count);
+  if (SqlState == "IM001") return;
+  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLSetCursorName");
+}
+
+}  // namespace
+
+SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
+                                 bool UniDirectional, TCursorMode CursorMode) {
+  SQLRETURN Rc = SetIntegerAttr(Statement, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, SQL_IS_INTEGER);
+  if (Rc != SQL_SUCCESS) {
+    // Strict: an information answer is shown and ends the preparation.
+    CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLSetStmtAttr", true);
+    return Rc;
+  }
+
+  const bool ForwardOnly = UniDirectional || CursorMode == cmNone;
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, ForwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC,
+                      SQL_IS_UINTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CONCURRENCY,
+                      OpenMode == ODBCREADONLY ? SQL_CONCUR_READ_ONLY : SQL_CONCUR_VALUES, SQL_IS_INTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, SQL_IS_INTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+
+  NameCursor(Statement);
+
+  Rc = Prepare(Statement, Text);
+  if (Succeeded(Rc)) return Rc;
+
+  // A driver that does not offer the requested cursor type says HYC00; the
+  // statement is then prepared again with a keyset-driven cursor, and a
+  // failure of that second attempt raises whatever its state.
+  std::string SqlState;
+  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLPrepare", dsOptionalFeature);
+  if (SqlState != "HYC00") return Rc;
+
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_UINTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+  Rc = Prepare(Statement, Text);
+  Require(Rc, Statement, "SQLPrepare");
+  return Rc;
+}
+
+// --- Parameter type maps -----------------------------------------------------
+
+SQLSMALLINT ParamBufferType(unsigned FieldClass) {
+  switch (FieldClass) {
+    case fcUNKNOWN: return SQL_C_DEFAULT;
+    case fcZSTRING:
+    case fcDATE:
+    case fcFLOAT:
+    case fcTIME:
+    case fcTIMESTAMP:
+    case fscMEMO: return SQL_C_CHAR;
+    case fcBLOB:
+    case fcBYTES:
+    case fcVARBYTES: return SQL_C_BINARY;
+    case fcBOOL: return SQL_C_BIT;
+    case fcINT16: return SQL_C_SSHORT;
+    case fcINT32: return SQL_C_SLONG;
+    default: return 0;
+  }
+}
+
+SQLSMALLINT ParamSqlType(unsigned FieldClass, bool Odbc3Types) {
+  switch (FieldClass) {
+    case fcUNKNOWN: return 0;
+    case fcZSTRING: return SQL_CHAR;
+    case fcDATE: return Odbc3Types ? SQL_TYPE_DATE : SQL_DATE;
+    case fcBLOB: return SQL_LONGVARBINARY;
+    case fcBOOL: return SQL_BIT;
+    case fcINT16: return SQL_SMALLINT;
+    case fcINT32: return SQL_INTEGER;
+    case fcFLOAT: return SQL_DOUBLE;
+    case fcBYTES: return SQL_BINARY;
+    case fcTIME: return Odbc3Types ? SQL_TYPE_TIME : SQL_TIME;
+    case fcTIMESTAMP: return Odbc3Types ? SQL_TYPE_TIMESTAMP : SQL_TIMESTAMP;
+    case fcVARBYTES: return SQL_VARBINARY;
+    case fscMEMO: return SQL_LONGVARCHAR;
+    default: return 0;
+  }
+}
+
+int ParamSize(unsigned FieldClass, SQLSMALLINT BufferType, int Units) {
+  switch (FieldClass) {
+    case fcZSTRING:
+    case fcBYTES:
+    case fcVARBYTES: return Units;
+    case fcDATE: return 11;
+    case fcBLOB: return 65534;
+    case fcBOOL:
+    case fcINT16: return 2;
+    case fcINT32: return 4;
+    case fcFLOAT: return BufferType == SQL_C_CHAR ? 22 : 8;
+    case fcTIME: return 9;
+    case fcTIMESTAMP: return 20;
+    default: return 0;
+  }
+}
+
+// --- Parameter buffer layout -------------------------------------------------
+
+namespace {
+
+[[noreturn]] void RaiseTooLarge(const std::string& Owner, long long Needed) {
+  throw EDatabaseError(Format("Parameters of '%s' need a buffer of %d bytes, more than 16-bit offsets can address",
+                              {Owner, static_cast<int>(Needed)}));
+}
+
+}  // namespace
+
+int LayoutParams(int Count, TColumnDesc* Descs, bool /*Odbc3Types*/, const std::string& Owner) {
+  // The SQL types were chosen by the caller from the type maps, with the
+  // cursor's flag; only memo parameters are retyped here.
+  //
+  // Offsets are 16 bits in the descriptors. Everything is computed in 64
+  // bits and checked before it is stored, so a buffer that does not fit is
+  // refused instead of wrapping round to overlapping offsets.
+  long long Offset = -2;
+  for (int i = 0; i < Count; ++i) {
+    TColumnDesc& D = Descs[i];
+    if (D.SubClass() == fscMEMO) {
+      D.SetBufferType(ParamBufferType(fscMEMO));
+      D.SetSqlType(ParamSqlType(fscMEMO, false));
+    }
+    const unsigned Class = D.FieldClass();
+    long long Units = ParamSize(Class, D.BufferType(), static_cast<std::uint16_t>(D.Units()));
+    const long long DataLength = Units;
+    if (Class == fcZSTRING || Class == fcBYTES || Class == fcVARBYTES) ++Units;
+    const long long DataOffset = Offset + 2;
+    const long long IndicatorOffset = DataOffset + (D.BufferType() == SQL_C_CHAR ? Units : DataLength);
+    if (Units > MaxParamOffset || IndicatorOffset > MaxParamOffset)
+      RaiseTooLarge(Owner, IndicatorOffset + 2);
+    // Parameter units are never negative; the memo's 65534 is kept as its
+    // 16-bit pattern and read back unsigned by the binding.
+    D.SetUnits(static_cast<std::int16_t>(static_cast<std::uint16_t>(Units)));
+    D.SetDataLength(static_cast<std::uint16_t>(DataLength));
+    D.SetUpdatable(1);
+    D.SetDataOffset(static_cast<std::uint16_t>(DataOffset));
+    D.SetIndicatorOffset(static_cast<std::uint16_t>(IndicatorOffset));
+    Offset = IndicatorOffset;
+  }
+  return static_cast<int>(Offset);
+}
+
+int LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner) {
+  return LayoutParams(Count, Descs, Cursor != nullptr && Cursor->Odbc3Types(), Owner);
+}
+
+// --- Parameter binding -------------------------------------------------------
+
+namespace {
+
+bool IsCharacterOrBinarySql(SQLSMALLINT T) {
+  return T == SQL_CHAR || T == SQL_VARCHAR || T == SQL_LONGVARCHAR || T == SQL_BINARY || T == SQL_VARBINARY ||
+         T == SQL_LONGVARBINARY;
+}
+
+bool IsApproximateOrDecimalSql(SQLSMALLINT T) {
+  return T == SQL_DECIMAL || T == SQL_NUMERIC || T == SQL_FLOAT || T == SQL_REAL || T == SQL_DOUBLE;
+}
+
+// The indicator of a zero-terminated text: SQL_NTS when the terminator lies
+// inside the data area, else the area's length, so that a value filling its
+// whole area is passed cut to it instead of read beyond it.
+SQLLEN TextIndicator(const unsigned char* Data, std::size_t AreaLength) {
+  return std::memchr(Data, 0, AreaLength) != nullptr ? SQL_NTS : static_cast<SQLLEN>(AreaLength);
+}
+
+}  // namespace
+
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool IndicatorsOnly, SQLLEN* Indicators,
+                     unsigned char* Buffer) {
+  if (!IndicatorsOnly) SQLFreeStmt(Statement, SQL_RESET_PARAMS);
+  SQLRETURN Rc = SQL_SUCCESS;
+  for (int i = 1; i <= Count; ++i) {
+    TColumnDesc& D = Descs[i - 1];
+    const unsigned Units = static_cast<std::uint16_t>(D.Units());
+    const SQLSMALLINT SqlType = D.SqlType();
+    const SQLSMALLINT BufferType = D.BufferType();
+    const unsigned Class = D.FieldClass();
+    unsigned char* Data = Buffer + D.DataOffset();
+    // The area the value occupies: the units for text, the data length else.
+    const std::size_t Area = BufferType == SQL_C_CHAR ? Units : D.DataLength();
+
+    SQLULEN ColumnSize = 0;
+    SQLSMALLINT DecimalDigits = 0;
+    if (IsCharacterOrBinarySql(SqlType))
+      ColumnSize = Units;
+    else if (IsApproximateOrDecimalSql(SqlType))
+      ColumnSize = Units >= 2 ? Units - 2 : 0;
+
+    SQLLEN Indicator = D.DataLength();
+    if (BufferType == SQL_C_CHAR || BufferType == SQL_C_BINARY) {
+      if (Class == fcDATE || Class == fcTIME || Class == fcTIMESTAMP) {
+        ColumnSize = Units;
+        Indicator = static_cast<SQLLEN>(Units);
+      } else if (Class == fcFLOAT) {
+        D.SetDataLength(static_cast<std::uint16_t>(Units));
+        DecimalDigits = D.Scale();
+        Indicator = TextIndicator(Data, Area);
+      } else if (D.DataLength() == 0) {
+        Indicator = SQL_NULL_DATA;
+      } else if (BufferType == SQL_C_CHAR) {
+        Indicator = TextIndicator(Data, Area);
+        ++ColumnSize;
+      } else {
+        // Bytes: the value's own length from its indicator slot, at most the
+        // area. The column size alone would send the terminator room of
+        // fixed and variable bytes, and the whole 65534-byte area of every
+        // binary long value, whatever its length.
+        const std::size_t Length = LoadAt<std::uint16_t>(Buffer, D.IndicatorOffset());
+        Indicator = static_cast<SQLLEN>(Length < Area ? Length : Area);
+      }
+    }
+    if (LoadAt<std::uint16_t>(Buffer, D.IndicatorOffset()) == 0) Indicator = SQL_NULL_DATA;
+    Indicators[i - 1] = Indicator;
+
+    if (!IndicatorsOnly) {
+      Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, BufferType, SqlType,
+                            ColumnSize, DecimalDigits, Data, static_cast<SQLLEN>(D.DataLength()),
+                            &Indicators[i - 1]);
+      // A failed binding stops here without a message: the statement keeps
+      // the driver's diagnostics, and the next execution reports its own.
+      if (!Succeeded(Rc)) return Rc;
+    }
+  }
+  return Rc;
+}
+
+}  // namespace zephrin

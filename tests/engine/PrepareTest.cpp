@@ -1,0 +1,424 @@
+// Preparing dataset cursors and laying out and binding query parameters,
+// on the real drivers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LiveConnection.h"
+#include "support/TestSupport.h"
+#include "zephrin/engine/ByteLayout.h"
+#include "zephrin/engine/CursorName.h"
+#include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Prepare.h"
+
+namespace zephrin {
+namespace {
+
+using test::DataSource;
+using test::LiveConnection;
+
+std::vector<DataSource> ServerSources() { return {test::Postgres(true), test::Postgres(false), test::MariaDB()}; }
+
+// --- PrepareCursorStatement --------------------------------------------------
+
+struct AttrCase {
+  const char* Name;
+  ODBCOpenMode OpenMode;
+  bool UniDirectional;
+  TCursorMode Mode;
+  SQLULEN CursorType;
+  SQLULEN Concurrency;
+};
+
+const AttrCase AttrCases[] = {
+    {"read-only static", ODBCREADONLY, false, cmPositionedSql, SQL_CURSOR_STATIC, SQL_CONCUR_READ_ONLY},
+    {"read-only forward", ODBCREADONLY, true, cmPositionedSql, SQL_CURSOR_FORWARD_ONLY, SQL_CONCUR_READ_ONLY},
+    {"no cursor mode is forward", ODBCREADONLY, false, cmNone, SQL_CURSOR_FORWARD_ONLY, SQL_CONCUR_READ_ONLY},
+    {"read-write static", ODBCREADWRITE, false, cmSetPos, SQL_CURSOR_STATIC, SQL_CONCUR_VALUES},
+};
+
+void CheckAttributes(const DataSource& Ds) {
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS prep_t", "CREATE TABLE prep_t (id INTEGER, name VARCHAR(10))",
+                     "INSERT INTO prep_t VALUES (1, 'a')", "INSERT INTO prep_t VALUES (2, 'b')"});
+  LiveConnection C(Ds);
+  for (const AttrCase& Case : AttrCases) {
+    SCOPED_TRACE(Case.Name);
+    SQLHSTMT S = C.Statement();
+    SQLRETURN Rc = PrepareCursorStatement(S, "SELECT * FROM prep_t", Case.OpenMode, Case.UniDirectional, Case.Mode);
+    EXPECT_TRUE(Succeeded(Rc));
+    EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_CURSOR_TYPE), Case.CursorType);
+    EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_ROW_BIND_TYPE), SQL_BIND_BY_COLUMN);
+    EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_USE_BOOKMARKS), SQL_UB_OFF);
+    // SQLite answers "option value changed" to optimistic concurrency and
+    // keeps its own; every driver keeps a read-only request.
+    if (Case.Concurrency == SQL_CONCUR_READ_ONLY || Ds.kind != "sqlite") {
+      EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_CONCURRENCY), Case.Concurrency);
+    }
+    // The prepared statement runs and delivers its rows.
+    ASSERT_TRUE(Succeeded(SQLExecute(S)));
+    int Rows = 0;
+    while (Succeeded(SQLFetch(S))) ++Rows;
+    EXPECT_EQ(Rows, 2);
+  }
+}
+
+TEST(PrepareCursorStatementTest, SetsCursorAttributesOnSqlite) { CheckAttributes(test::FreshSqlite()); }
+
+TEST(PrepareCursorStatementTest, SetsCursorAttributesOnServers) {
+  for (const DataSource& Ds : ServerSources()) {
+    SCOPED_TRACE(Ds.kind);
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    CheckAttributes(Ds);
+  }
+}
+
+// A driver without cursor names (SQLite answers IM001) is prepared all the
+// same, and its statement has no name.
+TEST(PrepareCursorStatementTest, SqliteStatementHasNoCursorName) {
+  DataSource Ds = test::FreshSqlite();
+  test::ExecSql(Ds, {"CREATE TABLE t (id INTEGER)"});
+  LiveConnection C(Ds);
+  SQLHSTMT S = C.Statement();
+  EXPECT_NO_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, C.Mode()));
+  EXPECT_EQ(CursorNameOf(S), "");
+  EXPECT_TRUE(Succeeded(SQLExecute(S)));
+}
+
+// On servers every cursor gets its own short name, the one the driver
+// reports and the one positioned statements read.
+TEST(PrepareCursorStatementTest, ServerCursorsGetShortUniqueNames) {
+  for (const DataSource& Ds : ServerSources()) {
+    SCOPED_TRACE(Ds.kind);
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS prep_n", "CREATE TABLE prep_n (id INTEGER)"});
+    LiveConnection C(Ds);
+    std::set<std::string> Names;
+    for (int i = 0; i < 3; ++i) {
+      SQLHSTMT S = C.Statement();
+      PrepareCursorStatement(S, "SELECT * FROM prep_n", ODBCREADWRITE, false, C.Mode());
+      const std::string Name = CursorNameOf(S);
+      ASSERT_FALSE(Name.empty());
+      EXPECT_EQ(Name[0], 'S');
+      EXPECT_LE(Name.size(), 11u);
+      EXPECT_EQ(Name.find_first_not_of("0123456789", 1), std::string::npos) << Name;
+      SQLCHAR Reported[64] = {};
+      SQLSMALLINT Len = 0;
+      ASSERT_TRUE(Succeeded(SQLGetCursorName(S, Reported, sizeof Reported, &Len)));
+      EXPECT_STRCASEEQ(reinterpret_cast<char*>(Reported), Name.c_str());
+      Names.insert(Name);
+    }
+    EXPECT_EQ(Names.size(), 3u);
+  }
+}
+
+TEST(PrepareCursorStatementTest, ForgottenStatementHasNoName) {
+  SQLHSTMT Fake = reinterpret_cast<SQLHSTMT>(0x1234);
+  RememberCursorName(Fake, "S77");
+  EXPECT_EQ(CursorNameOf(Fake), "S77");
+  ForgetCursorName(Fake);
+  EXPECT_EQ(CursorNameOf(Fake), "");
+}
+
+TEST(PrepareCursorStatementTest, RejectedTextRaisesDriverDiagnostic) {
+  DataSource Ds = test::FreshSqlite();
+  LiveConnection C(Ds);
+  SQLHSTMT S = C.Statement();
+  try {
+    PrepareCursorStatement(S, "SELECT * FROM no_such_table", ODBCREADONLY, false, C.Mode());
+    FAIL() << "preparing a missing table did not raise";
+  } catch (const EODBCError& E) {
+    EXPECT_EQ(E.Message().rfind("ODBC32 error ", 0), 0u) << E.Message();
+    EXPECT_NE(E.Message().find("no_such_table"), std::string::npos) << E.Message();
+  }
+}
+
+// --- Parameter type maps -----------------------------------------------------
+
+struct MapCase {
+  unsigned Class;
+  SQLSMALLINT Buffer;
+  SQLSMALLINT Sql2;
+  SQLSMALLINT Sql3;
+  int Size;  // with units 7, as text buffer where the class has a choice
+};
+
+TEST(ParamTypeMapTest, FollowsTheFieldClass) {
+  const MapCase Cases[] = {
+      {fcUNKNOWN, SQL_C_DEFAULT, 0, 0, 0},
+      {fcZSTRING, SQL_C_CHAR, SQL_CHAR, SQL_CHAR, 7},
+      {fcDATE, SQL_C_CHAR, SQL_DATE, SQL_TYPE_DATE, 11},
+      {fcBLOB, SQL_C_BINARY, SQL_LONGVARBINARY, SQL_LONGVARBINARY, 65534},
+      {fcBOOL, SQL_C_BIT, SQL_BIT, SQL_BIT, 2},
+      {fcINT16, SQL_C_SSHORT, SQL_SMALLINT, SQL_SMALLINT, 2},
+      {fcINT32, SQL_C_SLONG, SQL_INTEGER, SQL_INTEGER, 4},
+      {fcFLOAT, SQL_C_CHAR, SQL_DOUBLE, SQL_DOUBLE, 22},
+      {fcBYTES, SQL_C_BINARY, SQL_BINARY, SQL_BINARY, 7},
+      {fcTIME, SQL_C_CHAR, SQL_TIME, SQL_TYPE_TIME, 9},
+      {fcTIMESTAMP, SQL_C_CHAR, SQL_TIMESTAMP, SQL_TYPE_TIMESTAMP, 20},
+      {fcVARBYTES, SQL_C_BINARY, SQL_VARBINARY, SQL_VARBINARY, 7},
+      {fscMEMO, SQL_C_CHAR, SQL_LONGVARCHAR, SQL_LONGVARCHAR, 0},
+      {fcBCD, 0, 0, 0, 0},
+      {fcUINT16, 0, 0, 0, 0},
+  };
+  for (const MapCase& C : Cases) {
+    SCOPED_TRACE(C.Class);
+    EXPECT_EQ(ParamBufferType(C.Class), C.Buffer);
+    EXPECT_EQ(ParamSqlType(C.Class, false), C.Sql2);
+    EXPECT_EQ(ParamSqlType(C.Class, true), C.Sql3);
+    EXPECT_EQ(ParamSize(C.Class, ParamBufferType(C.Class), 7), C.Size);
+  }
+  EXPECT_EQ(ParamSize(fcFLOAT, SQL_C_DOUBLE, 0), 8);
+}
+
+// --- LayoutParams ------------------------------------------------------------
+
+// A descriptor as a query fills it before the layout.
+TColumnDesc QueryParam(unsigned Class, int Units = 0, TFieldSubClass Sub = 0, bool Odbc3 = false) {
+  TColumnDesc D;
+  D.SetFieldClass(static_cast<TFieldClass>(Class));
+  D.SetSubClass(Sub);
+  D.SetBufferType(ParamBufferType(Class));
+  D.SetSqlType(ParamSqlType(Class, Odbc3));
+  D.SetUnits(static_cast<std::int16_t>(Units));
+  if (Class == fcFLOAT) D.SetScale(19);
+  return D;
+}
+
+struct LayoutCase {
+  const char* Name;
+  TColumnDesc Desc;
+  unsigned Units;
+  unsigned DataLength;
+  unsigned Area;  // indicator offset - data offset
+  SQLSMALLINT Buffer;
+  SQLSMALLINT Sql;
+};
+
+TEST(LayoutParamsTest, LaysOutEachClass) {
+  const LayoutCase Cases[] = {
+      {"string of 3", QueryParam(fcZSTRING, 3), 4, 3, 4, SQL_C_CHAR, SQL_CHAR},
+      {"empty string", QueryParam(fcZSTRING, 0), 1, 0, 1, SQL_C_CHAR, SQL_CHAR},
+      {"date", QueryParam(fcDATE), 11, 11, 11, SQL_C_CHAR, SQL_DATE},
+      {"time", QueryParam(fcTIME), 9, 9, 9, SQL_C_CHAR, SQL_TIME},
+      {"time stamp", QueryParam(fcTIMESTAMP), 20, 20, 20, SQL_C_CHAR, SQL_TIMESTAMP},
+      {"integer", QueryParam(fcINT32), 4, 4, 4, SQL_C_SLONG, SQL_INTEGER},
+      {"small integer", QueryParam(fcINT16), 2, 2, 2, SQL_C_SSHORT, SQL_SMALLINT},
+      {"boolean", QueryParam(fcBOOL), 2, 2, 2, SQL_C_BIT, SQL_BIT},
+      {"float as text", QueryParam(fcFLOAT), 22, 22, 22, SQL_C_CHAR, SQL_DOUBLE},
+      {"bytes of 5", QueryParam(fcBYTES, 5), 6, 5, 5, SQL_C_BINARY, SQL_BINARY},
+      {"memo", QueryParam(fcBLOB, 0, fscMEMO), 65534, 65534, 65534, SQL_C_CHAR, SQL_LONGVARCHAR},
+      {"binary blob", QueryParam(fcBLOB, 0, fscBINARY), 65534, 65534, 65534, SQL_C_BINARY, SQL_LONGVARBINARY},
+  };
+  for (const LayoutCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TColumnDesc D = C.Desc;
+    const int Last = LayoutParams(1, &D, false);
+    EXPECT_EQ(static_cast<std::uint16_t>(D.Units()), C.Units);
+    EXPECT_EQ(D.DataLength(), C.DataLength);
+    EXPECT_EQ(D.DataOffset(), 0u);
+    EXPECT_EQ(D.IndicatorOffset(), C.Area);
+    EXPECT_EQ(Last, static_cast<int>(C.Area));
+    EXPECT_EQ(D.BufferType(), C.Buffer);
+    EXPECT_EQ(D.SqlType(), C.Sql);
+    EXPECT_EQ(D.Updatable(), 1);
+  }
+}
+
+TEST(LayoutParamsTest, PlacesParametersOneAfterTheOther) {
+  std::vector<TColumnDesc> D = {QueryParam(fcZSTRING, 3), QueryParam(fcINT32), QueryParam(fcDATE)};
+  EXPECT_EQ(LayoutParams(3, D.data(), false), 23);
+  EXPECT_EQ(D[0].DataOffset(), 0u);
+  EXPECT_EQ(D[0].IndicatorOffset(), 4u);
+  EXPECT_EQ(D[1].DataOffset(), 6u);
+  EXPECT_EQ(D[1].IndicatorOffset(), 10u);
+  EXPECT_EQ(D[2].DataOffset(), 12u);
+  EXPECT_EQ(D[2].IndicatorOffset(), 23u);
+  EXPECT_EQ(LayoutParams(0, nullptr, false), -2);
+}
+
+// Offsets are 16-bit: a layout that would wrap is refused, naming the owner,
+// before a wrong offset is stored.
+TEST(LayoutParamsTest, RefusesLayoutsBeyondSixteenBitOffsets) {
+  TColumnDesc One = QueryParam(fcBLOB, 0, fscMEMO);
+  EXPECT_EQ(LayoutParams(1, &One, false), 65534);
+
+  struct {
+    const char* Name;
+    std::vector<TColumnDesc> Params;
+  } Cases[] = {
+      {"two memos", {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcBLOB, 0, fscMEMO)}},
+      {"memo then integer", {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcINT32)}},
+      {"string of 65535", {QueryParam(fcZSTRING, static_cast<std::int16_t>(static_cast<std::uint16_t>(65535)))}},
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TColumnDesc Before = C.Params.back();
+    try {
+      LayoutParams(static_cast<int>(C.Params.size()), C.Params.data(), false, "Query1");
+      ADD_FAILURE() << "layout was not refused";
+    } catch (const EDatabaseError& E) {
+      EXPECT_NE(E.Message().find("'Query1'"), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(std::memcmp(C.Params.back().Bytes(), Before.Bytes(), TColumnDesc::Size), 0);
+  }
+}
+
+// --- BindParams --------------------------------------------------------------
+
+// A parameter buffer filled the way the query writes values: text with its
+// terminator, numbers in their C types, the indicator slot holding the
+// value's length or 0 for null.
+class ParamBuffer {
+ public:
+  ParamBuffer(std::vector<TColumnDesc>& Descs, bool Odbc3) : FDescs(Descs) {
+    const int Last = LayoutParams(static_cast<int>(Descs.size()), Descs.data(), Odbc3);
+    FBytes.assign(static_cast<std::size_t>(Last + 2), 0xAB);
+    FIndicators.assign(Descs.size(), 0);
+  }
+  void Text(int I, const std::string& Value) {
+    const TColumnDesc& D = FDescs[static_cast<std::size_t>(I)];
+    std::memcpy(FBytes.data() + D.DataOffset(), Value.c_str(), Value.size() + 1);
+    Slot(I, static_cast<std::uint16_t>(Value.size()));
+  }
+  void Raw(int I, const void* Value, std::size_t Size) {
+    const TColumnDesc& D = FDescs[static_cast<std::size_t>(I)];
+    std::memcpy(FBytes.data() + D.DataOffset(), Value, Size);
+    Slot(I, static_cast<std::uint16_t>(Size));
+  }
+  void Null(int I) { Slot(I, 0); }
+  void Slot(int I, std::uint16_t Length) {
+    StoreAt(FBytes.data(), FDescs[static_cast<std::size_t>(I)].IndicatorOffset(), Length);
+  }
+  SQLRETURN Bind(SQLHSTMT S, bool IndicatorsOnly) {
+    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), IndicatorsOnly, FIndicators.data(),
+                      FBytes.data());
+  }
+  unsigned char* Bytes() { return FBytes.data(); }
+  SQLLEN Indicator(int I) const { return FIndicators[static_cast<std::size_t>(I)]; }
+
+ private:
+  std::vector<TColumnDesc>& FDescs;
+  std::vector<unsigned char> FBytes;
+  std::vector<SQLLEN> FIndicators;
+};
+
+bool IsOdbc3(const DataSource& Ds) { return Ds.kind.rfind("postgres", 0) == 0; }
+
+std::string LongText() {
+  std::string S;
+  for (int i = 0; i < 3000; ++i) S += "line " + std::to_string(i) + ";";
+  return S;
+}
+
+// Inserts one row through bound parameters, then a second one after only
+// the indicators were recomputed for new values, and reads both back.
+void CheckBindAndExecute(const DataSource& Ds) {
+  const std::string Text = Ds.kind == "mariadb" ? "LONGTEXT" : "TEXT";
+  const std::string Float = Ds.kind == "sqlite" ? "DOUBLE" : "DOUBLE PRECISION";
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS bind_t",
+                     "CREATE TABLE bind_t (s VARCHAR(20), i INTEGER, d DATE, f " + Float + ", n VARCHAR(10), m " +
+                         Text + ", ts TIMESTAMP NULL)"});
+  const bool Odbc3 = IsOdbc3(Ds);
+  std::vector<TColumnDesc> D = {QueryParam(fcZSTRING, 5, 0, Odbc3),          QueryParam(fcINT32, 0, 0, Odbc3),
+                                QueryParam(fcDATE, 0, 0, Odbc3),             QueryParam(fcFLOAT, 0, 0, Odbc3),
+                                QueryParam(fcZSTRING, 4, 0, Odbc3),          QueryParam(fcBLOB, 0, fscMEMO, Odbc3),
+                                QueryParam(fcTIMESTAMP, 0, 0, Odbc3)};
+  ParamBuffer B(D, Odbc3);
+  B.Text(0, "hello");
+  const std::int32_t I = 42;
+  B.Raw(1, &I, sizeof I);
+  B.Text(2, "2024-01-05");
+  B.Text(3, "1.5");
+  B.Null(4);
+  const std::string Long = LongText();
+  B.Text(5, Long);
+  B.Text(6, "2024-01-05 10:20:30");
+
+  LiveConnection C(Ds);
+  SQLHSTMT S = C.Statement();
+  ASSERT_TRUE(Succeeded(
+      SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bind_t VALUES (?, ?, ?, ?, ?, ?, ?)")),
+                 SQL_NTS)));
+  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS);
+  EXPECT_EQ(B.Indicator(0), SQL_NTS);
+  EXPECT_EQ(B.Indicator(1), 4);
+  EXPECT_EQ(B.Indicator(2), 11);
+  EXPECT_EQ(B.Indicator(3), SQL_NTS);
+  EXPECT_EQ(B.Indicator(4), SQL_NULL_DATA);
+  EXPECT_EQ(B.Indicator(5), SQL_NTS);
+  ASSERT_TRUE(Succeeded(SQLExecute(S)));
+
+  // Second execution: new values written in place, indicators only.
+  B.Text(0, "abc");
+  const std::int32_t J = -7;
+  B.Raw(1, &J, sizeof J);
+  B.Null(2);
+  B.Null(3);
+  B.Text(4, "four");
+  B.Null(5);
+  B.Null(6);
+  ASSERT_EQ(B.Bind(S, true), SQL_SUCCESS);
+  EXPECT_EQ(B.Indicator(2), SQL_NULL_DATA);
+  ASSERT_TRUE(Succeeded(SQLExecute(S)));
+
+  auto Rows = test::QuerySql(Ds, "SELECT s, i, d, f, n, m, ts FROM bind_t ORDER BY i DESC");
+  ASSERT_EQ(Rows.size(), 2u);
+  EXPECT_EQ(Rows[0][0], "hello");
+  EXPECT_EQ(Rows[0][1], "42");
+  EXPECT_EQ(Rows[0][2], "2024-01-05");
+  EXPECT_DOUBLE_EQ(std::stod(Rows[0][3]), 1.5);
+  EXPECT_EQ(Rows[0][4], "<null>");
+  EXPECT_EQ(Rows[0][5], Long);
+  EXPECT_EQ(Rows[0][6].substr(0, 19), "2024-01-05 10:20:30");
+  EXPECT_EQ(Rows[1][0], "abc");
+  EXPECT_EQ(Rows[1][1], "-7");
+  EXPECT_EQ(Rows[1][2], "<null>");
+  EXPECT_EQ(Rows[1][3], "<null>");
+  EXPECT_EQ(Rows[1][4], "four");
+  EXPECT_EQ(Rows[1][5], "<null>");
+  EXPECT_EQ(Rows[1][6], "<null>");
+}
+
+TEST(BindParamsTest, BindsAndRebindsValuesOnSqlite) { CheckBindAndExecute(test::FreshSqlite()); }
+
+TEST(BindParamsTest, BindsAndRebindsValuesOnServers) {
+  for (const DataSource& Ds : {test::Postgres(true), test::MariaDB()}) {
+    SCOPED_TRACE(Ds.kind);
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    CheckBindAndExecute(Ds);
+  }
+}
+
+// Bytes are sent with their own length, not with the terminator room of the
+// units, and a text that fills its whole area is passed cut to it.
+TEST(BindParamsTest, LengthsStayInsideTheDataArea) {
+  DataSource Ds = test::FreshSqlite();
+  test::ExecSql(Ds, {"CREATE TABLE bytes_t (b VARBINARY(10), f VARCHAR(30))"});
+  std::vector<TColumnDesc> D = {QueryParam(fcVARBYTES, 3), QueryParam(fcFLOAT)};
+  ParamBuffer B(D, false);
+  const unsigned char Bytes[3] = {1, 2, 3};
+  B.Raw(0, Bytes, 3);
+  const std::string Full(22, '7');  // no terminator inside the 22-byte area
+  std::memcpy(B.Bytes() + D[1].DataOffset(), Full.data(), Full.size());
+  B.Slot(1, 22);
+
+  LiveConnection C(Ds);
+  SQLHSTMT S = C.Statement();
+  ASSERT_TRUE(Succeeded(
+      SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bytes_t VALUES (?, ?)")), SQL_NTS)));
+  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS);
+  EXPECT_EQ(B.Indicator(0), 3);
+  EXPECT_EQ(B.Indicator(1), 22);
+  ASSERT_TRUE(Succeeded(SQLExecute(S)));
+  auto Rows = test::QuerySql(Ds, "SELECT length(b), hex(b), length(f) FROM bytes_t");
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_EQ(Rows[0][0], "3");
+  EXPECT_EQ(Rows[0][1], "010203");
+  EXPECT_EQ(Rows[0][2], "22");
+}
+
+}  // namespace
+}  // namespace zephrin
