@@ -106,8 +106,8 @@ std::string General(double Value, int Precision, int Digits, char Sep) {
   return R;
 }
 
-// Fixed-point text with `Decimals` decimals and a point, of a value already
-// rounded to its significant digits.
+// Fixed-point text of a finite value with `Decimals` decimals and a point,
+// straight from the binary value (for drivers).
 std::string FixedText(double Value, int Decimals) {
   Decimals = std::clamp(Decimals, 0, 18);
   char Buf[512];
@@ -118,26 +118,57 @@ std::string FixedText(double Value, int Decimals) {
   return S;
 }
 
+// Fixed-point text as the framework's float formatting makes it: the value
+// is first taken to `Precision` significant decimal digits, and those digits
+// are then rounded half away from zero to `Digits` decimals (so 12.345 shows
+// as 12.35 although its binary value lies just below).
 std::string Fixed(double Value, int Precision, int Digits, bool Thousands,
                   const TFormatSettings& Settings) {
   if (!std::isfinite(Value)) return NonFinite(Value);
   Precision = std::clamp(Precision <= 0 ? 15 : Precision, 1, 17);
+  Digits = std::clamp(Digits, 0, 18);
   Decimal D = ToDecimal(Value, Precision);
   if (D.Exponent > Precision) return General(Value, Precision, 0, Settings.DecimalSeparator);
-  // Round to the significant digits first, then to the decimals.
-  double Rounded = 0;
-  std::string Sig = (D.Negative ? "-0." : "0.") + D.Digits + "e" + std::to_string(D.Exponent);
-  std::from_chars(Sig.data(), Sig.data() + Sig.size(), Rounded);
-  std::string S = FixedText(Rounded, Digits);
-  std::size_t Point = S.find('.');
-  if (Point != std::string::npos) S[Point] = Settings.DecimalSeparator;
-  if (Thousands) {
-    std::size_t IntEnd = Point == std::string::npos ? S.size() : Point;
-    std::size_t IntStart = (S[0] == '-') ? 1 : 0;
-    for (std::size_t I = IntEnd; I > IntStart + 3; I -= 3)
-      S.insert(I - 3, 1, Settings.ThousandSeparator);
+  std::string Sig = D.Digits == "0" ? std::string() : D.Digits;
+  int Exponent = D.Exponent;
+  int Keep = Exponent + Digits;  // significant digits that stay
+  if (Keep < 0) {
+    Sig.clear();
+  } else if (Keep < static_cast<int>(Sig.size())) {
+    bool Up = Sig[static_cast<std::size_t>(Keep)] >= '5';
+    Sig.resize(static_cast<std::size_t>(Keep));
+    if (Up) {
+      int I = Keep - 1;
+      while (I >= 0 && Sig[static_cast<std::size_t>(I)] == '9') Sig[static_cast<std::size_t>(I--)] = '0';
+      if (I >= 0) {
+        ++Sig[static_cast<std::size_t>(I)];
+      } else {
+        Sig.insert(0, 1, '1');
+        ++Exponent;
+      }
+    }
   }
-  return S;
+  bool NonZero = Sig.find_first_not_of('0') != std::string::npos;
+  // Digit at position P of the value, counting from the first integer digit.
+  auto DigitAt = [&](int P) {
+    return (P >= 0 && P < static_cast<int>(Sig.size())) ? Sig[static_cast<std::size_t>(P)] : '0';
+  };
+  std::string Whole;
+  if (Exponent <= 0 || !NonZero) {
+    Whole = "0";
+  } else {
+    for (int P = 0; P < Exponent; ++P) Whole += DigitAt(P);
+  }
+  if (Thousands && Settings.ThousandSeparator != '\0')
+    for (int I = static_cast<int>(Whole.size()) - 3; I > 0; I -= 3)
+      Whole.insert(static_cast<std::size_t>(I), 1, Settings.ThousandSeparator);
+  std::string R = (D.Negative && NonZero) ? "-" : "";
+  R += Whole;
+  if (Digits > 0) {
+    R += Settings.DecimalSeparator;
+    for (int P = 0; P < Digits; ++P) R += NonZero ? DigitAt(Exponent + P) : '0';
+  }
+  return R;
 }
 
 // ---- reading numbers ------------------------------------------------------
