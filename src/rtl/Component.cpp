@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
@@ -32,10 +33,10 @@ TComponent::~TComponent() {
   // exceptions escape.
   try {
     BeginDestroy();
-    DestroyComponents();
   } catch (...) {
     ReportException(this);
   }
+  DestroyComponents();
   if (FOwner != nullptr) FOwner->Remove(this);
 }
 
@@ -43,16 +44,29 @@ void TComponent::BeginDestroy() {
   if (FDestroyStarted) return;
   FDestroyStarted = true;
   Destroying();
-  // Each receiver withdraws its own request while handling the notice, so
-  // take entries off the list before telling them.
+  // Everyone is told even when a receiver fails; the first failure is
+  // raised afterwards. Each receiver withdraws its own request while
+  // handling the notice, so entries come off the list before telling them.
+  std::exception_ptr First;
   while (!FFreeNotifies.empty()) {
     TComponent* C = FFreeNotifies.back();
     FFreeNotifies.pop_back();
-    C->Notification(this, opRemove);
+    try {
+      C->Notification(this, opRemove);
+    } catch (...) {
+      if (!First) First = std::current_exception();
+    }
   }
   // Tell the owner (and through it every component of the owner) now, while
   // the component is still whole.
-  if (FOwner != nullptr) FOwner->Notification(this, opRemove);
+  if (FOwner != nullptr) {
+    try {
+      FOwner->Notification(this, opRemove);
+    } catch (...) {
+      if (!First) First = std::current_exception();
+    }
+  }
+  if (First) std::rethrow_exception(First);
 }
 
 void TComponent::Destroying() {
@@ -133,7 +147,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* C = FComponents.back();
-    RemoveComponent(C);
+    // A failing receiver must not stop the destruction (that would leak the
+    // rest): its failure is reported and the next component goes.
+    try {
+      Notification(C, opRemove);
+    } catch (...) {
+      ReportException(this);
+    }
+    Remove(C);
     delete C;
   }
 }
@@ -151,11 +172,18 @@ void TComponent::Remove(TComponent* AComponent) {
 
 void TComponent::NotifyAll(TComponent* AComponent, TOperation Operation) {
   // A receiver may take components out of this list while it is told, so
-  // walk by index from the end and re-check the bound each time.
+  // walk by index from the end and re-check the bound each time. Every
+  // receiver is told even when one fails; the first failure is raised after.
+  std::exception_ptr First;
   for (std::size_t I = FComponents.size(); I > 0; --I) {
     if (I > FComponents.size()) continue;
-    FComponents[I - 1]->Notification(AComponent, Operation);
+    try {
+      FComponents[I - 1]->Notification(AComponent, Operation);
+    } catch (...) {
+      if (!First) First = std::current_exception();
+    }
   }
+  if (First) std::rethrow_exception(First);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {

@@ -45,7 +45,9 @@ using TComponentState = TSet<TComponentStateFlag>;
 /// the base destructor go out, the departing component is only a
 /// `TComponent`: receivers compare pointers and must not call it. A derived
 /// class that wants the notices sent while it is whole calls
-/// `BeginDestroy()` first thing in its destructor.
+/// `BeginDestroy()` first thing in its destructor. A receiver that raises
+/// does not keep the others from being told; during destruction its error
+/// goes to `ReportException` and destruction goes on.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
