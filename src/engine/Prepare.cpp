@@ -171,18 +171,20 @@ int LayoutParams(int Count, TColumnDesc* Descs, bool /*Odbc3Types*/, const std::
   long long Offset = -2;
   for (int i = 0; i < Count; ++i) {
     TColumnDesc& D = Descs[i];
-    if (D.SubClass() == fscMEMO) {
-      D.SetBufferType(ParamBufferType(fscMEMO));
-      D.SetSqlType(ParamSqlType(fscMEMO, false));
-    }
+    const bool Memo = D.SubClass() == fscMEMO;
+    const SQLSMALLINT BufferType = Memo ? ParamBufferType(fscMEMO) : D.BufferType();
     const unsigned Class = D.FieldClass();
-    long long Units = ParamSize(Class, D.BufferType(), static_cast<std::uint16_t>(D.Units()));
+    long long Units = ParamSize(Class, BufferType, static_cast<std::uint16_t>(D.Units()));
     const long long DataLength = Units;
     if (Class == fcZSTRING || Class == fcBYTES || Class == fcVARBYTES) ++Units;
     const long long DataOffset = Offset + 2;
-    const long long IndicatorOffset = DataOffset + (D.BufferType() == SQL_C_CHAR ? Units : DataLength);
+    const long long IndicatorOffset = DataOffset + (BufferType == SQL_C_CHAR ? Units : DataLength);
     if (Units > MaxParamOffset || IndicatorOffset > MaxParamOffset)
       RaiseTooLarge(Owner, IndicatorOffset + 2);
+    if (Memo) {
+      D.SetBufferType(BufferType);
+      D.SetSqlType(ParamSqlType(fscMEMO, false));
+    }
     // Parameter units are never negative; the memo's 65534 is kept as its
     // 16-bit pattern and read back unsigned by the binding.
     D.SetUnits(static_cast<std::int16_t>(static_cast<std::uint16_t>(Units)));
@@ -245,8 +247,11 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool Ind
     SQLLEN Indicator = D.DataLength();
     if (BufferType == SQL_C_CHAR || BufferType == SQL_C_BINARY) {
       if (Class == fcDATE || Class == fcTIME || Class == fcTIMESTAMP) {
+        // The area has room for the text and its terminator; passing the
+        // whole area as the value's length would hand the terminator to
+        // the driver as part of the date, which servers refuse.
         ColumnSize = Units;
-        Indicator = static_cast<SQLLEN>(Units);
+        Indicator = TextIndicator(Data, Area);
       } else if (Class == fcFLOAT) {
         D.SetDataLength(static_cast<std::uint16_t>(Units));
         DecimalDigits = D.Scale();
