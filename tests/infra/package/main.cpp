@@ -1,0 +1,13 @@
+// Uses an installed header and a routine of the installed library.
+#include <zephrin/rtl/Strings.h>
+
+#include <iostream>
+
+int main() {
+  zephrin::TStringList lines;
+  lines.Add("installed");
+  lines.Add("library");
+  const bool ok = lines.Text() == "installed\r\nlibrary\r\n";
+  std::cout << (ok ? "consumer: linked the installed library\n" : "consumer: wrong text\n");
+  return ok ? 0 : 1;
+}
