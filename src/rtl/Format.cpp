@@ -14,22 +14,56 @@ namespace {
 
 // ---- decimal digits of a float --------------------------------------------
 
-// A finite float as decimal digits: Value = 0.Digits x 10^Exponent, with
-// Digits holding `Precision` significant digits (no leading zero; "0" and
-// exponent 0 for zero).
+// A float as decimal digits: Value = 0.Digits x 10^Exponent.
 struct Decimal {
   bool Negative = false;
   std::string Digits;
   int Exponent = 0;
 };
 
+// Rounds the digits of D half away from zero to Keep significant digits
+// (Keep may be 0 or below: then the value may round up to one unit of the
+// first dropped place, or to zero).
+void RoundDigits(Decimal& D, int Keep) {
+  if (Keep >= static_cast<int>(D.Digits.size())) return;
+  if (Keep < 0) {
+    D.Digits = "0";
+    D.Exponent = 0;
+    D.Negative = false;
+    return;
+  }
+  bool Up = D.Digits[static_cast<std::size_t>(Keep)] >= '5';
+  D.Digits.resize(static_cast<std::size_t>(Keep));
+  if (Up) {
+    int I = Keep - 1;
+    while (I >= 0 && D.Digits[static_cast<std::size_t>(I)] == '9')
+      D.Digits[static_cast<std::size_t>(I--)] = '0';
+    if (I >= 0) {
+      ++D.Digits[static_cast<std::size_t>(I)];
+    } else {
+      D.Digits.insert(0, 1, '1');
+      if (Keep > 0) D.Digits.pop_back();
+      ++D.Exponent;
+    }
+  }
+  if (D.Digits.empty() || D.Digits.find_first_not_of('0') == std::string::npos) {
+    D.Digits = "0";
+    D.Exponent = 0;
+    D.Negative = false;
+  }
+}
+
+// A finite float as decimal digits: Value = 0.Digits x 10^Exponent, with
+// at most `Precision` significant digits (no leading zero; "0" and exponent
+// 0 for zero). The digits are those of the shortest text that reads back as
+// the same float, rounded half away from zero to `Precision` digits: 1234.5
+// to four digits is 1235, 12.345 to four is 12.35, as a reader of the text
+// expects.
 Decimal ToDecimal(double Value, int Precision) {
-  Precision = std::clamp(Precision, 1, 17);
   Decimal D;
   D.Negative = std::signbit(Value);
   char Buf[64];
-  auto R = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific,
-                         Precision - 1);
+  auto R = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific);
   std::string_view S(Buf, static_cast<std::size_t>(R.ptr - Buf));
   std::size_t E = S.find('e');
   for (char c : S.substr(0, E))
@@ -44,6 +78,7 @@ Decimal ToDecimal(double Value, int Precision) {
     D.Exponent = 0;
     D.Negative = false;
   }
+  RoundDigits(D, std::clamp(Precision, 1, 17));
   return D;
 }
 
@@ -127,27 +162,14 @@ std::string Fixed(double Value, int Precision, int Digits, bool Thousands,
   if (!std::isfinite(Value)) return NonFinite(Value);
   Precision = std::clamp(Precision <= 0 ? 15 : Precision, 1, 17);
   Digits = std::clamp(Digits, 0, 18);
-  Decimal D = ToDecimal(Value, Precision);
-  if (D.Exponent > Precision) return General(Value, Precision, 0, Settings.DecimalSeparator);
+  if (ToDecimal(Value, Precision).Exponent > Precision)
+    return General(Value, Precision, 0, Settings.DecimalSeparator);
+  // One rounding, at whichever comes first: the last significant digit or
+  // the last decimal.
+  Decimal D = ToDecimal(Value, 17);
+  if (D.Digits != "0") RoundDigits(D, std::min(Precision, D.Exponent + Digits));
   std::string Sig = D.Digits == "0" ? std::string() : D.Digits;
   int Exponent = D.Exponent;
-  int Keep = Exponent + Digits;  // significant digits that stay
-  if (Keep < 0) {
-    Sig.clear();
-  } else if (Keep < static_cast<int>(Sig.size())) {
-    bool Up = Sig[static_cast<std::size_t>(Keep)] >= '5';
-    Sig.resize(static_cast<std::size_t>(Keep));
-    if (Up) {
-      int I = Keep - 1;
-      while (I >= 0 && Sig[static_cast<std::size_t>(I)] == '9') Sig[static_cast<std::size_t>(I--)] = '0';
-      if (I >= 0) {
-        ++Sig[static_cast<std::size_t>(I)];
-      } else {
-        Sig.insert(0, 1, '1');
-        ++Exponent;
-      }
-    }
-  }
   bool NonZero = Sig.find_first_not_of('0') != std::string::npos;
   // Digit at position P of the value, counting from the first integer digit.
   auto DigitAt = [&](int P) {
@@ -352,10 +374,15 @@ std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Di
                         const TFormatSettings& Settings) {
   switch (Format) {
     case ffGeneral: return General(Value, Precision, Digits, Settings.DecimalSeparator);
-    case ffExponent:
+    case ffExponent: {
       if (!std::isfinite(Value)) return NonFinite(Value);
-      return Scientific(ToDecimal(Value, Precision <= 0 ? 15 : Precision), false,
-                        std::clamp(Digits, 0, 4), true, Settings.DecimalSeparator);
+      int P = std::clamp(Precision <= 0 ? 15 : Precision, 1, 17);
+      Decimal D = ToDecimal(Value, P);
+      int Exp = D.Digits == "0" ? 1 : D.Exponent;
+      D.Digits.resize(static_cast<std::size_t>(P), '0');
+      D.Exponent = Exp;
+      return Scientific(D, false, std::clamp(Digits, 0, 4), true, Settings.DecimalSeparator);
+    }
     case ffFixed: return Fixed(Value, Precision, Digits, false, Settings);
     case ffNumber: return Fixed(Value, Precision, Digits, true, Settings);
   }
