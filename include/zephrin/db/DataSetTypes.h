@@ -2,7 +2,9 @@
 // interface, the engine and the dataset components.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zephrin {
 
@@ -52,5 +54,32 @@ enum TDataAction : std::uint8_t { daFail, daAbort, daRetry };
 
 /// Kind of change handed to the cached-update events.
 enum TUpdateKind : std::uint8_t { ukModify, ukInsert, ukDelete };
+
+
+/// A record buffer: raw bytes allocated by the dataset's `AllocRecordBuffer`
+/// and laid out by the dataset; read and written with `memcpy`.
+using TRecordBuffer = std::byte*;
+
+/// A bookmark: `BookmarkSize` bytes that a dataset writes for a record and
+/// reads back to return to it. An empty bookmark stands for none.
+using TBookmark = std::string;
+/// The bookmark as the `Bookmark` value of a dataset (the same bytes).
+using TBookmarkStr = std::string;
+
+/// How a blob stream is opened.
+enum TBlobStreamMode : std::uint8_t { bmRead, bmWrite, bmReadWrite };
+
+/// Update status kept in a record buffer by datasets that track it.
+enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
+
+/// Options of `Resync`: `rmExact` (the current record must still exist),
+/// `rmCenter` (place it in the middle of the buffer ring).
+enum TResyncFlag : std::uint8_t { rmExact = 1, rmCenter = 2 };
+/// A combination of `TResyncFlag` values (0 = none).
+using TResyncMode = std::uint8_t;
+
+/// Extra value of a data event: a field pointer for `deFieldChange` and
+/// `deRecordChange`, a scroll distance for `deDataSetScroll`, else 0.
+using TDataEventInfo = std::intptr_t;
 
 }  // namespace zephrin
