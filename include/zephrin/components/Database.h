@@ -1,0 +1,148 @@
+// The database component: one ODBC connection, its log-on and transactions,
+// and the list of datasets open on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zephrin/components/Types.h"
+#include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/SqlTypes.h"
+#include "zephrin/rtl/Component.h"
+#include "zephrin/rtl/List.h"
+#include "zephrin/rtl/Strings.h"
+
+namespace zephrin {
+
+class TODBCSession;
+class TODBCDataSet;
+
+/// Owns one connection to the ODBC data source `DataSourceName`.
+///
+/// The user name and password come from `Params` ("USER NAME" and
+/// "PASSWORD" lines) when `LoginPrompt` is false, else from `OnLogin` or
+/// the login dialog. The database belongs to a session (its owner when that
+/// is a session, else the default session); when that session is destroyed
+/// it falls back to the default session.
+///
+/// Transactions: outside a transaction every statement is committed at once.
+/// `StartTransaction` commits what is pending and switches the connection to
+/// manual commit; `Commit` and `Rollback` end the transaction and switch
+/// back. Closing the database inside a transaction rolls it back.
+class TODBCDatabase : public TComponent {
+ public:
+  explicit TODBCDatabase(TComponent* AOwner);
+  /// Closes the database (a failure is reported, not raised), detaches the
+  /// datasets of its owner and leaves its session.
+  ~TODBCDatabase() override;
+
+  /// Connects, unless connected already or `DataSourceName` is empty.
+  void Open();
+  /// Closes the datasets (last opened first) and the connection.
+  void Close();
+  bool GetConnected() const { return FHandle != nullptr; }
+  /// While loading only records the value; otherwise `Open` or `Close`.
+  void SetConnected(bool Value);
+  /// Applies a `Connected` recorded while loading.
+  void Loaded() override;
+
+  /// Raise "Cannot perform this operation on a closed database" / "... on
+  /// an open database".
+  void CheckActive() const;
+  void CheckInactive() const;
+  /// Starts the effective session if it is inactive.
+  void CheckSession();
+  /// Gathers the credentials for a connect (see the class comment).
+  void CheckDatabaseAlias(std::string& Password, std::string& UserName);
+  /// Asks `OnLogin` or the login dialog; cancelling the dialog raises
+  /// "Cannot connect to database '<name>'".
+  void Login(TStrings* LoginParams);
+
+  const std::string& DataSourceName() const { return FDataSourceName; }
+  void SetDataSourceName(const std::string& Value);
+  bool KeepConnection() const { return FKeepConnection; }
+  void SetKeepConnection(bool Value);
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool Value) { FLoginPrompt = Value; }
+  const TODBCLoginEvent& OnLogin() const { return FOnLogin; }
+  void SetOnLogin(TODBCLoginEvent Value) { FOnLogin = std::move(Value); }
+  /// Connection parameters as name=value lines; refuses any change while
+  /// connected.
+  TStrings* Params() { return &FParams; }
+  void SetParams(TStrings* Value);
+  TODBCTransIsolation TransIsolation() const { return FTransIsolation; }
+  void SetTransIsolation(TODBCTransIsolation Value) { FTransIsolation = Value; }
+
+  /// The effective session: the stored one, else the default session.
+  TODBCSession* GetSession() const;
+  /// Moves the closed database to `Value` (null: the default session).
+  void SetSession(TODBCSession* Value);
+
+  /// The connection handle; null while closed.
+  SQLHDBC Handle() const { return FHandle; }
+  /// Adopts a connected handle (closing the present connection first); it is
+  /// disconnected and released by the next `Close`.
+  void SetHandle(SQLHDBC Value);
+  /// Whether `Handle` completed its log-on (a handle left by a failed
+  /// connect is only released, never disconnected).
+  bool HandleConnected() const { return FHandleConnected; }
+  void SetHandleConnected(bool Value) { FHandleConnected = Value; }
+  /// How rows of this connection are changed (`cmNone`, `cmSetPos`,
+  /// `cmPositionedSql`).
+  TCursorMode CursorMode() const { return FCursorMode; }
+
+  /// The datasets open on this database, in the order they were opened.
+  TODBCDataSet* GetDataSet(int Index) const { return FDataSets.Get(Index); }
+  int GetDataSetCount() const { return FDataSets.Count(); }
+  /// Registers and unregisters a dataset that starts or stops using the
+  /// connection (the datasets' usage flags call these).
+  void AddDataSet(TODBCDataSet* DataSet);
+  void RemoveDataSet(TODBCDataSet* DataSet);
+  /// Disconnects every open dataset, last opened first.
+  void CloseDataSets();
+  /// Detaches the datasets of this database's owner.
+  void FreeDataSets();
+
+  /// Commits pending work and starts a transaction at `TransIsolation` (or
+  /// the driver's default level when the driver does not offer it).
+  void StartTransaction();
+  /// End the transaction; nothing while `InTransaction` is set.
+  void Commit();
+  void Rollback();
+  void EndTransaction(ODBCXEnd XEnd);
+  /// Whether a transaction started by `StartTransaction` is running.
+  bool TransactionActive() const { return FTransactionActive; }
+  /// Set while `Commit` or `Rollback` ends a transaction.
+  bool InTransaction() const { return FInTransaction; }
+  void SetInTransaction(bool Value) { FInTransaction = Value; }
+
+  /// The effective session's trace filter.
+  TODBCTraceFlags GetTraceFlags() const;
+  /// Has no effect.
+  void SetTraceFlags(TODBCTraceFlags Value);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void ParamsChanging(TObject* Sender);
+  // Registers with `Value` (null: the default session) for removal notices.
+  void WatchSession(TODBCSession* Value);
+
+  TCursorMode FCursorMode = cmNone;
+  TListOf<TODBCDataSet> FDataSets;
+  std::string FDataSourceName;
+  SQLHDBC FHandle = nullptr;
+  bool FHandleConnected = false;
+  bool FInTransaction = false;
+  bool FTransactionActive = false;
+  bool FKeepConnection = true;
+  bool FLoginPrompt = true;
+  TODBCLoginEvent FOnLogin;
+  TStringList FParams;
+  TODBCSession* FSession = nullptr;  // null: the default session
+  bool FStreamedConnected = false;
+  TODBCTransIsolation FTransIsolation = tiReadCommitted;
+};
+
+}  // namespace zephrin

@@ -1,0 +1,324 @@
+// The database component.
+#include "zephrin/components/Database.h"
+
+#include <exception>
+#include <memory>
+
+#include "zephrin/components/DataSet.h"
+#include "zephrin/components/LoginDialog.h"
+#include "zephrin/components/Session.h"
+#include "zephrin/engine/Connect.h"
+#include "zephrin/engine/Messages.h"
+#include "zephrin/engine/Transactions.h"
+#include "zephrin/rtl/Application.h"
+#include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Screen.h"
+
+namespace zephrin {
+
+namespace {
+
+constexpr char UserNameKey[] = "USER NAME";
+constexpr char PasswordKey[] = "PASSWORD";
+
+// Overwrites a secret before its memory is given back.
+void Wipe(std::string& S) noexcept {
+  volatile char* P = S.data();
+  for (std::size_t I = 0; I < S.size(); ++I) P[I] = 0;
+  S.clear();
+}
+
+ODBCXType EngineIsolation(TODBCTransIsolation Value) {
+  switch (Value) {
+    case tiDirtyRead: return ODBCXType::tiDirtyRead;
+    case tiReadCommitted: return ODBCXType::tiReadCommitted;
+    case tiRepeatableRead: return ODBCXType::tiRepeatableRead;
+  }
+  return ODBCXType::tiReadCommitted;
+}
+
+}  // namespace
+
+TODBCDatabase::TODBCDatabase(TComponent* AOwner) : TComponent(AOwner) {
+  if (auto* OwnerSession = dynamic_cast<TODBCSession*>(AOwner); OwnerSession != nullptr &&
+                                                                OwnerSession != Session)
+    FSession = OwnerSession;
+  WatchSession(FSession);
+  if (TODBCSession* S = GetSession()) S->AddDatabase(this);
+  FParams.SetOnChanging([this](TObject* Sender) { ParamsChanging(Sender); });
+}
+
+TODBCDatabase::~TODBCDatabase() {
+  Destroying();
+  try {
+    Close();
+  } catch (...) {
+    ReportException(this);
+  }
+  try {
+    FreeDataSets();
+  } catch (...) {
+    ReportException(this);
+  }
+  // Datasets still registered (a close that failed) must not keep a pointer
+  // to this database's list.
+  FDataSets.Clear();
+  if (TODBCSession* S = GetSession()) {
+    try {
+      S->RemoveDatabase(this);
+    } catch (...) {
+      ReportException(this);
+    }
+  }
+  if (FSession != nullptr) FSession->RemoveFreeNotification(this);
+  FSession = nullptr;
+  FParams.SetOnChanging(nullptr);
+  BeginDestroy();
+}
+
+void TODBCDatabase::WatchSession(TODBCSession* Value) {
+  if (Value != nullptr) Value->FreeNotification(this);
+}
+
+void TODBCDatabase::Open() {
+  if (FHandle != nullptr || FDataSourceName.empty()) return;
+  CheckSession();
+  TODBCSession* S = GetSession();
+  if (S == nullptr) DatabaseError(SSessionInactive);
+  S->LockSession();
+  // Every way out restores the cursor and leaves the session lock.
+  struct TOpenBracket {
+    TODBCSession* S;
+    ~TOpenBracket() {
+      Screen->SetCursor(crDefault);
+      S->UnlockSession();
+    }
+  } Bracket{S};
+
+  std::string Password;
+  std::string UserName;
+  struct TWipe {
+    std::string& P;
+    ~TWipe() { Wipe(P); }
+  } WipePassword{Password};
+  CheckDatabaseAlias(Password, UserName);
+
+  try {
+    Screen->SetCursor(crSQLWait);
+    FHandleConnected = false;
+    Connect(FHandle, S->GetHandle(), FDataSourceName, UserName, Password, FCursorMode);
+    FHandleConnected = true;
+    S->LoadSMClient(ComponentState().Contains(csDesigning));
+    SetTraceFlags(S->TraceFlags());
+    S->DBNotification(dbOpen, this);
+  } catch (...) {
+    // Leave the database closed; a handle that a failed connect left behind
+    // is released here. The first error is the one that counts.
+    try {
+      SetConnected(false);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TODBCDatabase::Close() {
+  if (FHandle == nullptr) return;
+  TODBCSession* S = GetSession();
+  if (S != nullptr) S->DBNotification(dbClose, this);
+  CloseDataSets();
+  if (FTransactionActive) {
+    // A disconnect inside a transaction fails: roll it back first.
+    TCursorGuard Cursor(crSQLWait);
+    EndTran(FHandle, xendABORT);
+    FTransactionActive = false;
+  }
+  if (S != nullptr) S->CloseDatabaseHandle(this);
+  FHandle = nullptr;
+  FHandleConnected = false;
+}
+
+void TODBCDatabase::SetConnected(bool Value) {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+    FStreamedConnected = Value;
+    return;
+  }
+  if (Value)
+    Open();
+  else
+    Close();
+}
+
+void TODBCDatabase::Loaded() {
+  TComponent::Loaded();
+  if (!FStreamedConnected) return;
+  try {
+    Open();
+  } catch (...) {
+    if (!ComponentState().Contains(csDesigning)) throw;
+    Application->HandleException(this);
+  }
+}
+
+void TODBCDatabase::CheckActive() const {
+  if (FHandle == nullptr) DatabaseError(SDatabaseClosed);
+}
+
+void TODBCDatabase::CheckInactive() const {
+  if (FHandle != nullptr) DatabaseError(SDatabaseOpen);
+}
+
+void TODBCDatabase::CheckSession() {
+  if (TODBCSession* S = GetSession()) S->SetActive(true);
+}
+
+void TODBCDatabase::CheckDatabaseAlias(std::string& Password, std::string& UserName) {
+  Wipe(Password);
+  if (!FLoginPrompt) {
+    Password = FParams.Values(PasswordKey);
+    UserName = FParams.Values(UserNameKey);
+    return;
+  }
+  TStringList LoginParams;
+  LoginParams.SetValues(UserNameKey, FParams.Values(UserNameKey));
+  Login(&LoginParams);
+  Password = LoginParams.Values(PasswordKey);
+  UserName = LoginParams.Values(UserNameKey);
+  // The next log-on proposes this user name; the password is not kept.
+  FParams.SetValues(UserNameKey, UserName);
+}
+
+void TODBCDatabase::Login(TStrings* LoginParams) {
+  if (FOnLogin) {
+    FOnLogin(this, LoginParams);
+    return;
+  }
+  std::string UserName = LoginParams->Values(UserNameKey);
+  std::string Password;
+  struct TWipe {
+    std::string& P;
+    ~TWipe() { Wipe(P); }
+  } WipePassword{Password};
+  if (!LoginDialogEx(FDataSourceName, UserName, Password, false))
+    DatabaseErrorFmt(SLoginError, {FDataSourceName});
+  LoginParams->SetValues(UserNameKey, UserName);
+  LoginParams->SetValues(PasswordKey, Password);
+}
+
+void TODBCDatabase::SetDataSourceName(const std::string& Value) {
+  CheckInactive();
+  FDataSourceName = Value;
+}
+
+void TODBCDatabase::SetKeepConnection(bool Value) {
+  CheckInactive();
+  FKeepConnection = Value;
+}
+
+void TODBCDatabase::SetParams(TStrings* Value) {
+  CheckInactive();
+  FParams.Assign(Value);
+}
+
+void TODBCDatabase::ParamsChanging(TObject*) { CheckInactive(); }
+
+TODBCSession* TODBCDatabase::GetSession() const {
+  return FSession != nullptr ? FSession : Session;
+}
+
+void TODBCDatabase::SetSession(TODBCSession* Value) {
+  if (GetConnected()) DatabaseError(SDatabaseOpen);
+  if (Value == Session) Value = nullptr;
+  if (TODBCSession* Old = GetSession()) Old->ExtractDatabase(this);
+  if (FSession != nullptr) FSession->RemoveFreeNotification(this);
+  FSession = Value;
+  WatchSession(FSession);
+  if (TODBCSession* New = GetSession()) New->InsertDatabase(this);
+}
+
+void TODBCDatabase::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove || AComponent == nullptr || AComponent != FSession) return;
+  // The session goes away: fall back to the default session and join its
+  // list, so that later connections are released by `Close`.
+  auto* Old = FSession;
+  FSession = nullptr;
+  Old->ExtractDatabase(this);
+  if (Session != nullptr && Session != Old) Session->InsertDatabase(this);
+}
+
+void TODBCDatabase::SetHandle(SQLHDBC Value) {
+  if (GetConnected()) Close();
+  if (Value == nullptr) return;
+  CheckSession();
+  FHandle = Value;
+  FHandleConnected = true;
+  if (TODBCSession* S = GetSession()) S->DBNotification(dbOpen, this);
+}
+
+void TODBCDatabase::AddDataSet(TODBCDataSet* DataSet) {
+  if (DataSet != nullptr && FDataSets.IndexOf(DataSet) < 0) FDataSets.Add(DataSet);
+}
+
+void TODBCDatabase::RemoveDataSet(TODBCDataSet* DataSet) { FDataSets.Remove(DataSet); }
+
+void TODBCDatabase::CloseDataSets() {
+  while (FDataSets.Count() > 0) {
+    TODBCDataSet* Last = FDataSets.Last();
+    Last->Disconnect();
+    // A dataset that stayed registered is taken out here, so closing ends.
+    if (FDataSets.Count() > 0 && FDataSets.Last() == Last) FDataSets.Remove(Last);
+  }
+}
+
+void TODBCDatabase::FreeDataSets() {
+  TComponent* O = Owner();
+  if (O == nullptr) return;
+  for (int I = 0; I < O->ComponentCount(); ++I) {
+    auto* DS = dynamic_cast<TODBCDataSet*>(O->Components(I));
+    if (DS != nullptr && DS->GetDataBase() == this) DS->SetDataBase(nullptr);
+  }
+}
+
+void TODBCDatabase::StartTransaction() {
+  CheckActive();
+  TCursorGuard Cursor(crSQLWait);
+  StartTran(FHandle, EngineIsolation(FTransIsolation));
+  FTransactionActive = true;
+}
+
+void TODBCDatabase::Commit() {
+  CheckActive();
+  if (FInTransaction) return;
+  FInTransaction = true;
+  EndTransaction(xendCOMMIT);
+}
+
+void TODBCDatabase::Rollback() {
+  CheckActive();
+  if (FInTransaction) return;
+  FInTransaction = true;
+  EndTransaction(xendABORT);
+}
+
+void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
+  struct TAfter {
+    TODBCDatabase* D;
+    ~TAfter() { D->FInTransaction = false; }
+  } After{this};
+  TCursorGuard Cursor(crSQLWait);
+  EndTran(FHandle, XEnd);
+  if (FTransactionActive && XEnd != xendCOMMITKEEP) {
+    SetAutoCommit(FHandle, true);
+    FTransactionActive = false;
+  }
+}
+
+TODBCTraceFlags TODBCDatabase::GetTraceFlags() const {
+  TODBCSession* S = GetSession();
+  return S != nullptr ? S->TraceFlags() : TODBCTraceFlags{};
+}
+
+void TODBCDatabase::SetTraceFlags(TODBCTraceFlags) {}
+
+}  // namespace zephrin
