@@ -275,9 +275,11 @@ void TODBC::DescribeResult(const std::string& Name) {
     }
     D.SetName(FullName);
     D.SetConverted(0);
-    D.SetUpdatable(static_cast<std::int16_t>(Numeric(N, Id.Updatable, true)));
-
+    // The type is read before the updatable value: psqlODBC answers the
+    // first updatable question of column 1 with 0 (read-only) until some
+    // other attribute has made it look at the statement.
     SQLSMALLINT Type = static_cast<SQLSMALLINT>(Numeric(N, Id.Type, true));
+    D.SetUpdatable(static_cast<std::int16_t>(Numeric(N, Id.Updatable, true)));
     D.SetSqlType(Type);
     const bool Unicode = IsUnicodeChar(Type);
     const bool BigInt = IsBigInt(Type);

@@ -26,12 +26,17 @@ void TODBC::PrepareFetchPlan() {
     const TColumnDesc& D = FColumns[I];
     const TFieldClass Class = D.FieldClass();
     if (Class == fcBLOB || Class == fcUNKNOWN) continue;
-    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL};
+    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
     if (Class == fcZSTRING || D.IsNumericText()) {
       Slot.Limit = Bind;  // the text and its terminator must fit
     } else if (Class == fcBYTES || Class == fcVARBYTES) {
       Slot.Limit = Bind + 1;
+    } else if (D.BufferType() != SQL_C_CHAR) {
+      // Fixed-size values: the slot holds the size of the type. MariaDB's
+      // connector answers 0 as the length of a BIT value, which would read
+      // as null.
+      Slot.FixedSize = D.DataLength();
     }
     FSlots.push_back(Slot);
   }
@@ -57,7 +62,8 @@ void TODBC::StoreIndicators(unsigned char* Destination) {
                                     ") is longer than its buffer of " + std::to_string(D.BindLength()) +
                                     " bytes");
     }
-    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, static_cast<std::uint16_t>(Indicator));
+    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,
+                           Slot.FixedSize ? Slot.FixedSize : static_cast<std::uint16_t>(Indicator));
   }
 }
 

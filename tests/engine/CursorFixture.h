@@ -63,15 +63,17 @@ class CursorConnection {
   const DataSource& Source() const { return FSource; }
 
   /// Prepares `Sql` as a dataset cursor statement: bound by column, a static
-  /// cursor (forward-only when `ForwardOnly`), read-only, no bookmarks.
-  SQLHSTMT Prepare(const std::string& Sql, bool ForwardOnly = false) {
+  /// cursor (forward-only when `ForwardOnly`), updatable by values unless
+  /// `ReadOnly`, no bookmarks.
+  SQLHSTMT Prepare(const std::string& Sql, bool ForwardOnly = false, bool ReadOnly = false) {
     SQLHSTMT S = AllocStatement(FDbc);
     FStatements.push_back(S);
     SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_INTEGER);
     SQLSetStmtAttr(S, SQL_ATTR_CURSOR_TYPE,
                    reinterpret_cast<SQLPOINTER>(ForwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC),
                    SQL_IS_UINTEGER);
-    SQLSetStmtAttr(S, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), SQL_IS_INTEGER);
+    SQLSetStmtAttr(S, SQL_ATTR_CONCURRENCY,
+                   reinterpret_cast<SQLPOINTER>(ReadOnly ? SQL_CONCUR_READ_ONLY : SQL_CONCUR_VALUES), SQL_IS_INTEGER);
     SQLSetStmtAttr(S, SQL_ATTR_USE_BOOKMARKS, reinterpret_cast<SQLPOINTER>(SQL_UB_OFF), SQL_IS_INTEGER);
     const SQLRETURN Rc = SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS);
     EXPECT_TRUE(Succeeded(Rc)) << "prepare " << Sql;
@@ -92,8 +94,8 @@ class CursorConnection {
   }
 
   /// A cursor created on a prepared statement, not executed.
-  TODBC& Describe(const std::string& Sql, const std::string& Name = {}) {
-    SQLHSTMT S = Prepare(Sql);
+  TODBC& Describe(const std::string& Sql, const std::string& Name = {}, bool ReadOnly = false) {
+    SQLHSTMT S = Prepare(Sql, false, ReadOnly);
     FCursors.push_back(std::make_unique<TODBC>(FDbc, S, Name, FMode, false));
     return *FCursors.back();
   }

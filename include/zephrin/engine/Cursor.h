@@ -279,6 +279,8 @@ class TODBC {
     std::uint16_t IndicatorOffset;
     /// A fetched length of this size or more means the value was cut.
     SQLLEN Limit;
+    /// The size stored for a fixed-size value (0 for text and bytes).
+    std::uint16_t FixedSize;
   };
   std::vector<TBoundSlot> FSlots;
   /// Long columns (0-based) of the result.
