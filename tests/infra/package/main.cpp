@@ -1,5 +1,6 @@
-// Uses an installed header and a routine of the installed library.
-#include <zephrin/rtl/Strings.h>
+// Compiles the installed umbrella header and uses a routine of the installed
+// library.
+#include <zephrin/zephrin.h>
 
 #include <iostream>
 
