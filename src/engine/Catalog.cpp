@@ -57,7 +57,9 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   TCatalogStatement Stmt(Dbc);
   SQLHSTMT H = Stmt.Handle();
 
-  static const char TableTypes[] = "TABLE, VIEW";
+  // Quoted, so that every driver reads both types (the SQLite driver drops
+  // "VIEW" from the unquoted "TABLE, VIEW" because of the blank).
+  static const char TableTypes[] = "'TABLE','VIEW'";
   SQLRETURN rc = SQLTables(H, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(TableTypes)), SQL_NTS);
   if (rc != SQL_SUCCESS) {
