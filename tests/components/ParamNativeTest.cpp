@@ -250,8 +250,10 @@ TEST(ParamNative, RecordBufferReferenceSlotLayout) {
   const char* Pointer;
   std::memcpy(&Pointer, Slot, sizeof Pointer);
   std::uint32_t Count;
-  std::memcpy(&Count, Slot + ParamRefCountOffset, 4);
-  EXPECT_EQ(ParamRefCountOffset, static_cast<int>(sizeof(void*)));
+  std::memcpy(&Count, Slot + sizeof(void*), 4);
+  // The binding reads the slot through the same helpers.
+  EXPECT_EQ(ParamRefSlotBytes(Slot), Pointer);
+  EXPECT_EQ(ParamRefSlotCount(Slot), Count);
   EXPECT_EQ(Count, 300u);
   EXPECT_EQ(std::string(Pointer, Count), Long);
   for (int I = ParamRefSlotSize; I < ParamRefSlotSize + 4; ++I) EXPECT_EQ(Slot[I], 0xCC);

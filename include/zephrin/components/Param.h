@@ -9,6 +9,7 @@
 #include "zephrin/components/Types.h"
 #include "zephrin/db/Bcd.h"
 #include "zephrin/db/FieldType.h"
+#include "zephrin/engine/ParamRefSlot.h"
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Object.h"
 #include "zephrin/rtl/Variant.h"
@@ -18,14 +19,6 @@ namespace zephrin {
 class TODBCParams;
 class TField;
 class TStream;
-
-/// Size of the slot that holds a long value by reference in a record buffer:
-/// a pointer at offset 0 and the 32-bit byte count at offset
-/// `ParamRefCountOffset`.
-inline constexpr int ParamRefSlotSize = 16;
-/// Offset of the byte count in a by-reference slot: right after the pointer.
-inline constexpr int ParamRefCountOffset = static_cast<int>(sizeof(void*));
-static_assert(ParamRefCountOffset + 4 <= ParamRefSlotSize, "by-reference slot too small");
 
 /// A parameter value: a `Variant` with a field type (`DataType`), a direction
 /// (`ParamType`) and the flags `IsNull` and `Bound`.
@@ -85,11 +78,14 @@ class TODBCParam : public TPersistent {
   void GetData(void* Buffer) const;
   /// Reads a value in the native format of `DataType` from `Buffer` and sets
   /// it through the matching setter. The caller guarantees that `Buffer`
-  /// holds a whole value of that type (a string up to its zero byte).
+  /// holds a whole value of that type (a string up to its zero byte). A BCD
+  /// record of more than 64 digits, or a date-time count that is no number or
+  /// lies outside the calendar, raises `EConvertError`; blobs, `ftAutoInc`
+  /// and the types without a native form raise `SFieldUnsupportedType`.
   void SetData(const void* Buffer);
   /// Size of the parameter's slot in a record buffer: `ParamRefSlotSize` for
-  /// values bound by reference (blobs, memos, strings over 255 characters),
-  /// else `GetDataSize()`.
+  /// values bound by reference (blobs, memos, strings over 255 characters;
+  /// layout in engine/ParamRefSlot.h), else `GetDataSize()`.
   int RecBufDataSize() const;
   /// Writes the record-buffer form: for values bound by reference a pointer
   /// to the parameter's own bytes and their count (see `ParamRefSlotSize`),
