@@ -133,7 +133,20 @@ void TDataSet::OpenCursor(bool InfoQuery) {
     return;
   }
   FDefaultFields = FFields.Count() == 0;
-  InternalOpen();
+  try {
+    InternalOpen();
+  } catch (...) {
+    // Default fields made before the failure would pass for persistent
+    // fields at the next open.
+    if (FDefaultFields) {
+      try {
+        BindFields(false);
+        DestroyFields();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
   FInternalOpenComplete = true;
 }
 
