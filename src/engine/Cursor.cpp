@@ -27,6 +27,19 @@ constexpr SQLSMALLINT SqlCUBigInt = -27;  // SQL_C_UBIGINT
 
 bool IsBigInt(SQLSMALLINT Type) { return Type == SQL_BIGINT || Type == SqlCSBigInt || Type == SqlCUBigInt; }
 
+// Whether a column that the driver calls character data is declared with a
+// binary type name. The SQLite driver reports BLOB and LONGVARBINARY
+// columns as SQL_CHAR and hands their values over as character data only
+// as X'..' literals; read as bytes they arrive whole.
+bool HasBinaryTypeName(std::string Name) {
+  const std::size_t Paren = Name.find('(');
+  if (Paren != std::string::npos) Name.resize(Paren);
+  while (!Name.empty() && Name.back() == ' ') Name.pop_back();
+  for (char& C : Name) C = static_cast<char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
+  return Name == "BLOB" || Name == "LONGVARBINARY" || Name == "VARBINARY" || Name == "BINARY" ||
+         Name == "IMAGE" || Name == "BYTEA" || Name == "LONGBLOB" || Name == "MEDIUMBLOB";
+}
+
 bool IsUnicodeChar(SQLSMALLINT Type) {
   return Type == SQL_WCHAR || Type == SQL_WVARCHAR || Type == SQL_WLONGVARCHAR;
 }
@@ -283,7 +296,14 @@ void TODBC::DescribeResult(const std::string& Name) {
     D.SetSqlType(Type);
     const bool Unicode = IsUnicodeChar(Type);
     const bool BigInt = IsBigInt(Type);
-    const SQLSMALLINT MapType = CharCounterpart(Type);
+    SQLSMALLINT MapType = CharCounterpart(Type);
+    if (MapType == SQL_CHAR || MapType == SQL_VARCHAR || MapType == SQL_LONGVARCHAR) {
+      SQLSMALLINT Length = 0;
+      Text[0] = 0;
+      if (Succeeded(SQLColAttribute(Described, N, SQL_DESC_TYPE_NAME, Text, sizeof Text, &Length, nullptr)) &&
+          HasBinaryTypeName(reinterpret_cast<const char*>(Text)))
+        MapType = SQL_LONGVARBINARY;
+    }
     TFieldSubClass SubClass = 0;
     TFieldClass Class = FieldClassOf(MapType, SubClass);
     SQLSMALLINT Buffer = BufferTypeOf(MapType);

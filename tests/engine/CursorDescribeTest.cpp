@@ -193,7 +193,6 @@ TEST(CursorDescribe, OnlyUpdatableBindingSkipsReadOnlyColumns) {
   TableDropper Drop{Ds, T};
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Describe("SELECT id, count(*) OVER () AS n, tag FROM " + T + " ORDER BY id", {}, false);
-  ExecuteStatement(C.Statement(), false);
   ASSERT_EQ(C.Column(1).Updatable(), 0) << C.Column(0).Updatable() << C.Column(2).Updatable();
   ASSERT_NE(C.Column(0).Updatable(), 0);
   std::vector<unsigned char> Buffer(C.Props().RecordSize(), 0);

@@ -93,10 +93,13 @@ class CursorConnection {
     return *FCursors.back();
   }
 
-  /// A cursor created on a prepared statement, not executed.
+  /// A cursor created on a prepared statement, which is then executed
+  /// without setting up a row set. (psqlODBC leaks a statement that is
+  /// described and freed without ever running.)
   TODBC& Describe(const std::string& Sql, const std::string& Name = {}, bool ReadOnly = false) {
     SQLHSTMT S = Prepare(Sql, false, ReadOnly);
     FCursors.push_back(std::make_unique<TODBC>(FDbc, S, Name, FMode, false));
+    ExecuteStatement(S, false);
     return *FCursors.back();
   }
 
