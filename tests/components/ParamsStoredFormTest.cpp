@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
@@ -332,6 +335,45 @@ TEST(ParamsStoredForm, ReaderRefusesEveryTruncation) {
   EXPECT_THROW(Read(List, Form().U16(2).I32(0x7FFFFFFF).B), EReadError);
   Read(List, Form().U16(1).U16(0).B);
   EXPECT_EQ(List.Count(), 0);
+}
+
+Bytes FileBytes(const std::filesystem::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// The fuzz seeds (forms of the round-trip cases) read, and what they write
+// reads back equal and writes the same bytes again; every input the fuzzer ever found a fault with is kept in
+// fuzz/regressions/params_read and must be read or refused with a library
+// error.
+TEST(ParamsStoredForm, FuzzSeedsAndRegressionsReplay) {
+  const std::filesystem::path Fuzz = std::filesystem::path(ZEPHRIN_SOURCE_DIR) / "fuzz";
+  int Seeds = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Fuzz / "corpus" / "params_read")) {
+    SCOPED_TRACE(Entry.path().string());
+    const Bytes Data = FileBytes(Entry.path());
+    TODBCParams List;
+    Read(List, Data);
+    const Bytes Written = Write(List);
+    TODBCParams Again;
+    Read(Again, Written);
+    EXPECT_TRUE(Again.IsEqual(&List));
+    EXPECT_EQ(Write(Again), Written);
+    ++Seeds;
+  }
+  EXPECT_GT(Seeds, 0);
+  const std::filesystem::path Regressions = Fuzz / "regressions" / "params_read";
+  if (!std::filesystem::exists(Regressions)) return;
+  for (const auto& Entry : std::filesystem::directory_iterator(Regressions)) {
+    SCOPED_TRACE(Entry.path().string());
+    TODBCParams List;
+    try {
+      Read(List, FileBytes(Entry.path()));
+      TMemoryStream Stream;
+      List.WriteBinaryData(Stream);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 // A filer that records what `DefineProperties` declares.
