@@ -165,6 +165,7 @@ TEST_P(FormatDateTimePatterns, ProduceTheirText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDateTimePatterns,
     testing::Values(FormatCase{"yyyy-mm-dd hh:nn:ss", "2000-02-29 13:05:09"},
+                    FormatCase{"yyyy-mm-dd hh:mm:ss", "2000-02-29 13:05:09"},
                     FormatCase{"yy/m/d", "00.2.29"}, FormatCase{"h:n:s.zzz", "13:5:9.045"},
                     FormatCase{"hh:mm", "13:05"},  // m after h is minutes
                     FormatCase{"mmm mmmm ddd dddd", "Feb February Tue Tuesday"},
