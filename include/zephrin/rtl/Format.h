@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "zephrin/db/Bcd.h"
+#include "zephrin/rtl/Currency.h"
 #include "zephrin/rtl/FormatSettings.h"
 
 namespace zephrin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zephrin/db/Bcd.h"
+#include "zephrin/rtl/Currency.h"
 #include "zephrin/rtl/DateTime.h"
 
 namespace zephrin {
