@@ -45,6 +45,7 @@
 //   SQLBindCol(stmt, column, ctype, length)       (ctype "unbind" for a null buffer)
 //   SQLGetData(stmt, column, ctype, length) -> indicator
 //   SQLBindParameter(stmt, number, direction, ctype, sqltype, size, digits, length)
+//                                                 (SQL type 9 is written SQL_DATETIME)
 //   SQLParamData(stmt)                            SQLPutData(stmt, length)
 //   SQLSetCursorName(stmt, "name")                SQLGetCursorName(stmt) -> "name"
 //   SQLTables / SQLColumns / SQLProcedures / ...(stmt, "catalog", "schema", "name", ...)
@@ -88,6 +89,10 @@ enum class RealCall : std::uint8_t {
   Make,  // always made; its code is replaced by the chosen one
   Skip,  // never made; outputs stay unwritten (SQLAllocHandle leaves a null handle)
 };
+// With Skip the driver manager's state does not move: a skipped
+// SQLDisconnect leaves the connection open (and its SQLFreeHandle refused);
+// use Make where the handle must still change state.
+
 
 // A changed answer. It applies to calls of `function` for which `when`
 // (if set) holds: to the `nth` such call after the rule is added (1 = the
