@@ -1,6 +1,5 @@
 #include "zephrin/rtl/Application.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "zephrin/rtl/Dialogs.h"
@@ -9,16 +8,6 @@
 namespace zephrin {
 
 namespace {
-
-// Constant-initialised and trivially destroyed, so it can be read at any
-// time during start-up and exit.
-std::atomic<bool> GApplicationAlive{false};
-
-struct ApplicationHolder {
-  TApplication App;
-  ApplicationHolder() { GApplicationAlive.store(true); }
-  ~ApplicationHolder() { GApplicationAlive.store(false); }
-};
 
 void WriteToStandardError(const std::string& Msg) noexcept {
   std::fprintf(stderr, "Error: %s\n", Msg.c_str());
@@ -66,22 +55,19 @@ void TApplication::ShowException(const std::exception& E) noexcept {
 }
 
 TApplication& GetApplication() {
-  static ApplicationHolder Holder;
-  return Holder.App;
+  // Never destroyed: components torn down during exit still report through
+  // it, and forms it owns may outlive every other static object.
+  static TApplication& App = *new TApplication(nullptr);
+  return App;
 }
 
-TApplication* const Application = &GetApplication();
+namespace {
+// Creates the application object while the library loads, so that its main
+// thread is the loading thread.
+[[maybe_unused]] const bool GApplicationCreated = (GetApplication(), true);
+}  // namespace
 
-void ReportException(TObject* Sender) noexcept {
-  if (GApplicationAlive.load()) {
-    GetApplication().HandleException(Sender);
-    return;
-  }
-  try {
-    WriteToStandardError(ExceptionMessage(std::current_exception()));
-  } catch (...) {
-  }
-}
+void ReportException(TObject* Sender) noexcept { GetApplication().HandleException(Sender); }
 
 std::string ExceptionMessage(std::exception_ptr E) {
   if (!E) return std::string();

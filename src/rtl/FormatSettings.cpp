@@ -11,8 +11,9 @@ struct GlobalSettings {
   std::shared_ptr<const TFormatSettings> Current = std::make_shared<const TFormatSettings>();
 };
 
+// Never destroyed: values may be formatted while the process exits.
 GlobalSettings& Global() {
-  static GlobalSettings G;
+  static GlobalSettings& G = *new GlobalSettings;
   return G;
 }
 
@@ -32,7 +33,8 @@ void SetFormatSettings(const TFormatSettings& Settings) {
 }
 
 const TFormatSettings& DriverFormatSettings() {
-  static const TFormatSettings Driver = [] {
+  // Never destroyed, like the application's settings.
+  static const TFormatSettings& Driver = *[] {
     TFormatSettings S;
     S.DecimalSeparator = '.';
     S.ThousandSeparator = ',';
@@ -42,7 +44,7 @@ const TFormatSettings& DriverFormatSettings() {
     S.LongDateFormat = "yyyy-mm-dd";
     S.ShortTimeFormat = "hh:nn";
     S.LongTimeFormat = "hh:nn:ss";
-    return S;
+    return new TFormatSettings(S);
   }();
   return Driver;
 }

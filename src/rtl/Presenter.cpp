@@ -23,8 +23,9 @@ struct PresenterSlot {
   std::shared_ptr<TPresenter> Current;
 };
 
+// Never destroyed: message dialogs may be shown while the process exits.
 PresenterSlot& Slot() {
-  static PresenterSlot S;
+  static PresenterSlot& S = *new PresenterSlot;
   return S;
 }
 

@@ -34,10 +34,9 @@ void TScreen::RemoveCursorObserver(int Handle) {
 }
 
 TScreen& GetScreen() {
-  static TScreen S;
+  // Never destroyed: components stopped during exit may still set the cursor.
+  static TScreen& S = *new TScreen;
   return S;
 }
-
-TScreen* const Screen = &GetScreen();
 
 }  // namespace zephrin

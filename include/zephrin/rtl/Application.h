@@ -43,15 +43,26 @@ class TApplication : public TComponent {
   TExceptionEvent FOnException;
 };
 
-/// The process's application object (exists from start-up to exit).
+/// The process's application object. It is created when the library is
+/// loaded (on the loading thread, whose id becomes `MainThreadId`) or on
+/// first use if that comes earlier, and is never destroyed, so it serves
+/// code that runs during start-up and exit too.
 TApplication& GetApplication();
-/// The same object, by the framework's name.
-extern TApplication* const Application;
+
+/// The application object by the framework's name: `Application->Title()`,
+/// and usable wherever a `TApplication*` or `TComponent*` is expected (as the
+/// owner of forms). Valid at any time, also during static initialisation.
+class TApplicationRef {
+ public:
+  TApplication* operator->() const { return &GetApplication(); }
+  TApplication& operator*() const { return GetApplication(); }
+  operator TApplication*() const { return &GetApplication(); }
+};
+inline constexpr TApplicationRef Application{};
 
 /// Reports the exception being handled (call inside a `catch` block) through
 /// the application object's `HandleException`; used by destructors, which
-/// never raise. After the application object is gone (during exit), writes
-/// the message to standard error instead. Never raises.
+/// never raise. Never raises.
 void ReportException(TObject* Sender) noexcept;
 
 /// The message of an exception object (`what()`, or a fixed text for one

@@ -38,10 +38,19 @@ class TScreen {
   int FNextHandle = 1;
 };
 
-/// The process's screen (exists from start-up to exit).
+/// The process's screen, created on first use and never destroyed (so it
+/// serves code that runs during exit too).
 TScreen& GetScreen();
-/// The same object, by the framework's name.
-extern TScreen* const Screen;
+
+/// The screen by the framework's name: `Screen->SetCursor(crSQLWait)`.
+/// Valid at any time, also during static initialisation.
+class TScreenRef {
+ public:
+  TScreen* operator->() const { return &GetScreen(); }
+  TScreen& operator*() const { return GetScreen(); }
+  operator TScreen*() const { return &GetScreen(); }
+};
+inline constexpr TScreenRef Screen{};
 
 /// Sets the screen cursor for the lifetime of the guard and sets `crDefault`
 /// on every way out.
