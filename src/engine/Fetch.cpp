@@ -26,7 +26,8 @@ void TODBC::PrepareFetchPlan() {
     const TColumnDesc& D = FColumns[I];
     const TFieldClass Class = D.FieldClass();
     if (Class == fcBLOB || Class == fcUNKNOWN) continue;
-    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0};
+    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0, D.DataOffset(),
+                    static_cast<std::uint16_t>(D.AreaLength())};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
     if (Class == fcZSTRING || D.IsNumericText()) {
       Slot.Limit = Bind;  // the text and its terminator must fit
@@ -43,14 +44,15 @@ void TODBC::PrepareFetchPlan() {
 }
 
 // Moves the indicators of the row just fetched into the destination's
-// indicator slots: null becomes 0, a length its low 16 bits. A character,
-// decimal or byte value longer than its buffer is refused rather than
-// delivered cut.
+// indicator slots: null becomes 0 (and its data area zero), a length its low
+// 16 bits. A character, decimal or byte value longer than its buffer is
+// refused rather than delivered cut.
 void TODBC::StoreIndicators(unsigned char* Destination) {
   for (const TBoundSlot& Slot : FSlots) {
     SQLLEN& Indicator = FIndicators[Slot.Column];
     if (Indicator == SQL_NULL_DATA) {
       Indicator = 0;
+      std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
       StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, 0);
       continue;
     }
@@ -148,9 +150,9 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
 
   std::int32_t First = FBlock * FRowSetSize + 1;
   if (FCursorMode == cmPositionedSql) First = MapRow(First);
+  // The row buffer is not cleared between rows: the driver fills every
+  // non-null value, and the areas of null values are cleared in the cache.
   SQLRETURN Rc = FetchRow(First, UniDirectional);
-  std::memcpy(CacheRow(0), FRowBuffer.data(), Row);
-  std::memset(FRowBuffer.data(), 0, Row);
   if (Rc == SQL_NO_DATA) {
     if (FBlock == 0) {
       FEndPos = 0;
@@ -162,19 +164,26 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
     return SQL_NO_DATA;
   }
   if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
+  std::memcpy(CacheRow(0), FRowBuffer.data(), Row);
   StoreIndicators(CacheRow(0));
   if (FPreRead) ReadLongValuesOfRow(0);
 
+  // The block's further rows, as FetchNextRow fetches them, copied into the
+  // cache with their indicators.
+  const std::int32_t Base = FBlock * FRowSetSize;
   for (std::int32_t J = 1; J < FRowSetSize; ++J) {
     if (!FBound) BindColumns(FRowBuffer.data(), false);
-    Rc = FetchNextRow(FRowBuffer.data(), J + 1, UniDirectional);
-    if (Rc == rsEnd) {
-      FEndPos = FRecordCount = FBlock * FRowSetSize + J;
+    std::int32_t Position = Base + J + 1;
+    if (FCursorMode == cmPositionedSql && !FDeletedRows.empty()) Position = MapRow(Position);
+    Rc = FetchRow(Position, UniDirectional);
+    if (Rc == SQL_NO_DATA) {
+      FEndPos = FRecordCount = Base + J;
       break;
     }
     if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
-    std::memcpy(CacheRow(J), FRowBuffer.data(), Row);
-    std::memset(FRowBuffer.data(), 0, Row);
+    unsigned char* Target = CacheRow(J);
+    std::memcpy(Target, FRowBuffer.data(), Row);
+    StoreIndicators(Target);
     if (FPreRead) ReadLongValuesOfRow(J);
   }
   return SQL_SUCCESS;

@@ -281,6 +281,9 @@ class TODBC {
     SQLLEN Limit;
     /// The size stored for a fixed-size value (0 for text and bytes).
     std::uint16_t FixedSize;
+    /// The column's data area, cleared when the value is null.
+    std::uint16_t DataOffset;
+    std::uint16_t AreaLength;
   };
   std::vector<TBoundSlot> FSlots;
   /// Long columns (0-based) of the result.
