@@ -571,7 +571,7 @@ int TDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Book
 bool TDataSet::IsSequenced() { return true; }
 int TDataSet::GetRecordCount() { return -1; }
 int TDataSet::GetRecNo() { return -1; }
-void TDataSet::SetRecNoValue(int /*Value*/) {}
+void TDataSet::SetRecNo(int /*Value*/) {}
 
 // --- Editing --------------------------------------------------------------------
 

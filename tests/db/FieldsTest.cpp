@@ -522,3 +522,66 @@ TEST(BlobFields, WritingOutsideAnEditAndWrongBlobTypesAreRefused) {
 
 }  // namespace
 }  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// The dataset's own packed decimal conversions, which BCD fields use unless
+// a dataset supplies others.
+TEST(BcdConversion, RecordsToCurrencyAndBack) {
+  TMemoryDataSet DataSet;
+  auto ToCurr = [&](const std::string& Record, Currency& Value) {
+    return DataSet.BCDToCurr(Record.data(), Value);
+  };
+  Currency Value = 0;
+  EXPECT_TRUE(ToCurr(Bcd(2, "12345"), Value));
+  EXPECT_EQ(Value, 1234500);
+  EXPECT_TRUE(ToCurr(Bcd(0x82, "12345"), Value));
+  EXPECT_EQ(Value, -1234500);
+  EXPECT_TRUE(ToCurr(Bcd(6, "123456789"), Value));  // 123.456789: rounded to 4 places
+  EXPECT_EQ(Value, 1234568);
+  EXPECT_TRUE(ToCurr(Bcd(5, "125"), Value));  // 0.00125: a tie goes to the even digit
+  EXPECT_EQ(Value, 12);
+  std::string NoPrecision = Bcd(2, "1");
+  NoPrecision[0] = 0;
+  Value = 77;
+  EXPECT_FALSE(ToCurr(NoPrecision, Value));
+  EXPECT_EQ(Value, 77);
+  EXPECT_FALSE(ToCurr(Bcd(0, std::string(32, '9')), Value));  // does not fit 64 bits
+
+  struct TCase {
+    Currency Value;
+    int Precision;
+    int Decimals;
+    bool Fits;
+    std::string Digits;  // all Precision digits
+    bool Negative;
+  };
+  const TCase Cases[] = {
+      {1234500, 32, 2, true, std::string(27, '0') + "12345", false},
+      {25000, 5, 0, true, "00002", false},    // 2.5: ties to even
+      {35000, 5, 0, true, "00004", false},    // 3.5
+      {-5000, 5, 0, true, "00000", false},    // -0.5 rounds to 0, no sign
+      {990000, 5, 0, true, "00099", false},
+      {990000, 1, 0, false, "", false},
+      {1234500, 32, 6, true, std::string(23, '0') + "123450000", false},
+      {-1, 32, 4, true, std::string(31, '0') + "1", true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Value) + " p" + std::to_string(Case.Precision) + " d" +
+                 std::to_string(Case.Decimals));
+    TBcd Record{};
+    ASSERT_EQ(DataSet.CurrToBCD(Case.Value, &Record, Case.Precision, Case.Decimals), Case.Fits);
+    if (!Case.Fits) continue;
+    EXPECT_EQ(Record.Precision, Case.Precision);
+    EXPECT_EQ(Record.SignSpecialPlaces & 0x3F, Case.Decimals);
+    EXPECT_EQ((Record.SignSpecialPlaces & 0x80) != 0, Case.Negative);
+    std::string Digits;
+    for (int I = 0; I < Case.Precision; ++I)
+      Digits.push_back(static_cast<char>('0' + ((I % 2 == 0) ? Record.Fraction[I / 2] >> 4 : Record.Fraction[I / 2] & 0x0F)));
+    EXPECT_EQ(Digits, Case.Digits);
+  }
+}
+
+}  // namespace
+}  // namespace zephrin::test

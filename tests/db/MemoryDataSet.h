@@ -51,6 +51,12 @@ class TMemoryDataSet : public TDataSet {
     int Native = NativeSize(Type, Size);
     Columns.push_back({Name, Type, Size, FDataSize, Native});
     FDataSize += 1 + Native;
+    for (TRow& Row : Rows) Row.Data.resize(static_cast<std::size_t>(FDataSize));
+  }
+  void RemoveLastColumn() {
+    FDataSize = Columns.back().Offset;
+    Columns.pop_back();
+    for (TRow& Row : Rows) Row.Data.resize(static_cast<std::size_t>(FDataSize));
   }
   /// Appends a row with every column null; returns its index.
   int AddEmptyRow() {

@@ -297,7 +297,7 @@ TEST(DataSetOpenClose, FailedOpenIsCleanedUpByCloseCursor) {
   ASSERT_FALSE(Calls.empty());
   EXPECT_EQ(Calls.back(), "CloseCursor");
   // Once the cause is gone the dataset opens with default fields again.
-  People->Columns.pop_back();
+  People->RemoveLastColumn();
   People->Open();
   EXPECT_TRUE(People->DefaultFields());
   EXPECT_EQ(People->FieldCount(), 2);

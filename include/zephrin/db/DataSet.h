@@ -139,7 +139,8 @@ class TDataSet : public TComponent {
 
   int RecordCount() { return GetRecordCount(); }
   int RecNo() { return GetRecNo(); }
-  void SetRecNo(int Value) { SetRecNoValue(Value); }
+  /// Makes record number `Value` active; the base does nothing.
+  virtual void SetRecNo(int Value);
   virtual bool IsSequenced();
 
   // --- Editing --------------------------------------------------------------
@@ -356,7 +357,6 @@ class TDataSet : public TComponent {
   virtual bool GetCanModify();
   virtual int GetRecordCount();
   virtual int GetRecNo();
-  virtual void SetRecNoValue(int Value);
   /// Sets the calculated-field area of `Buffer` to no values; the base
   /// knows no layout and does nothing.
   virtual void ClearCalcFields(TRecordBuffer Buffer);
