@@ -225,7 +225,7 @@ constexpr int MaxNesting = 3;
 void AppendFormat(std::string& R, std::string_view F, const DateParts& P,
                   const TFormatSettings& S, int Depth) {
   if (Depth > MaxNesting) return;
-  // The hour is shown on a 12-hour clock when an AM/PM specifier follows.
+  // The hour is shown on a 12-hour clock when an AM/PM pattern follows.
   auto Use12Hour = [&](std::size_t From) {
     for (std::size_t I = From; I < F.size(); ++I)
       if (StartsWithNoCase(F, I, "am/pm") || StartsWithNoCase(F, I, "a/p") ||
@@ -319,7 +319,7 @@ void AppendFormat(std::string& R, std::string_view F, const DateParts& P,
       case 'A':
         Run = 1;
         if (StartsWithNoCase(F, I, "am/pm")) {
-          // Same case as the specifier's first letter.
+          // Same case as the pattern's first letter.
           bool Low = F[I] == 'a';
           R += P.Hour < 12 ? (Low ? "am" : "AM") : (Low ? "pm" : "PM");
           Run = 5;

@@ -96,6 +96,16 @@ TEST(ApplicationThreads, TheMainThreadIsTheOneThatStartedTheProcess) {
   EXPECT_NE(Other, Application->MainThreadId());
 }
 
+TEST(ApplicationOwnership, TheApplicationOwnsFormsAndOtherComponents) {
+  auto* Owned = new TComponent(Application);
+  EXPECT_EQ(Owned->Owner(), &GetApplication());
+  EXPECT_EQ(Application->ComponentCount(), 1);
+  delete Owned;
+  EXPECT_EQ(Application->ComponentCount(), 0);
+  TComponent* AsOwner = Application;
+  EXPECT_EQ(AsOwner, &GetApplication());
+}
+
 TEST(ApplicationTitle, IsKept) {
   std::string Old = Application->Title();
   Application->SetTitle("Orders");
