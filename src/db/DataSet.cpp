@@ -505,7 +505,11 @@ void TDataSet::Refresh() {
   CheckBrowseMode();
   UpdateCursorPos();
   InternalRefresh();
-  if (GetActive()) Resync(0);
+  if (!GetActive()) return;
+  // A refresh that reopened the cursor left it after the records it read:
+  // put it back on the active record, so that the ring is read around that.
+  UpdateCursorPos();
+  Resync(0);
 }
 
 void TDataSet::DisableControls() {
@@ -829,6 +833,31 @@ void TDataSet::InternalCancel() {}
 void TDataSet::InternalRefresh() {}
 
 void TDataSet::InternalHandleException() { GetApplication().HandleException(this); }
+
+// --- Abstract operations of the record-buffer interface ----------------------------
+
+TRecordBuffer TDataSet::AllocRecordBuffer() { AbstractError(); }
+void TDataSet::FreeRecordBuffer(TRecordBuffer& /*Buffer*/) { AbstractError(); }
+void TDataSet::InternalInitRecord(TRecordBuffer /*Buffer*/) { AbstractError(); }
+TGetResult TDataSet::GetRecord(TRecordBuffer /*Buffer*/, TGetMode /*GetMode*/, bool /*DoCheck*/) {
+  AbstractError();
+}
+int TDataSet::GetRecordSize() { AbstractError(); }
+void TDataSet::GetBookmarkData(TRecordBuffer /*Buffer*/, void* /*Data*/) { AbstractError(); }
+void TDataSet::SetBookmarkData(TRecordBuffer /*Buffer*/, const void* /*Data*/) { AbstractError(); }
+TBookmarkFlag TDataSet::GetBookmarkFlag(TRecordBuffer /*Buffer*/) { AbstractError(); }
+void TDataSet::SetBookmarkFlag(TRecordBuffer /*Buffer*/, TBookmarkFlag /*Value*/) { AbstractError(); }
+void TDataSet::InternalFirst() { AbstractError(); }
+void TDataSet::InternalLast() { AbstractError(); }
+void TDataSet::InternalGotoBookmark(const void* /*Bookmark*/) { AbstractError(); }
+void TDataSet::InternalSetToRecord(TRecordBuffer /*Buffer*/) { AbstractError(); }
+void TDataSet::InternalOpen() { AbstractError(); }
+void TDataSet::InternalClose() { AbstractError(); }
+void TDataSet::InternalInitFieldDefs() { AbstractError(); }
+bool TDataSet::IsCursorOpen() { return false; }
+void TDataSet::InternalPost() { AbstractError(); }
+void TDataSet::InternalDelete() { AbstractError(); }
+void TDataSet::InternalAddRecord(TRecordBuffer /*Buffer*/, bool /*Append*/) { AbstractError(); }
 
 // --- Fields -----------------------------------------------------------------------
 

@@ -346,9 +346,9 @@ TEST(DataSetOpenClose, FailedOpenInLoadedRaisesAtRunTimeAndIsReportedAtDesignTim
 }
 
 TEST(DataSetOpenClose, RefreshClosesAndReopensWithTheEvents) {
-  auto People = MakePeople(3);
+  auto People = MakePeople(6);
+  TRing Ring(*People, 3);
   People->Open();
-  People->Next();
   std::vector<std::string> Events;
   auto Log = [&](const char* Name) { return [&Events, Name](TDataSet*) { Events.push_back(Name); }; };
   People->SetBeforeOpen(Log("BeforeOpen"));
@@ -360,6 +360,9 @@ TEST(DataSetOpenClose, RefreshClosesAndReopensWithTheEvents) {
   EXPECT_EQ(Events, (std::vector<std::string>{"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen"}));
   EXPECT_TRUE(People->GetActive());
   EXPECT_EQ(People->FieldByName("NAME")->AsString(), "Q1");
+  EXPECT_EQ(People->ActiveRecord(), 0);
+  People->Next();
+  EXPECT_EQ(People->FieldByName("ID")->AsInteger(), 2);
 }
 
 TEST(DataSetOpenClose, CheckActiveAndCheckInactiveNameTheDataSet) {
@@ -369,6 +372,26 @@ TEST(DataSetOpenClose, CheckActiveAndCheckInactiveNameTheDataSet) {
   People->Open();
   EXPECT_EQ(DatabaseErrorOf([&] { People->CheckInactive(); }),
             "People: Cannot perform this operation on an open dataset");
+}
+
+}  // namespace
+}  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// A dataset class that implements none of the record-buffer interface.
+class TBareDataSet : public TDataSet {
+ public:
+  using TDataSet::TDataSet;
+};
+
+TEST(DataSetOpenClose, BareDataSetRaisesTheAbstractErrorAndStaysClosed) {
+  TBareDataSet DataSet(nullptr);
+  EXPECT_THROW(DataSet.Open(), EAbstractError);
+  EXPECT_FALSE(DataSet.GetActive());
+  EXPECT_THROW(DataSet.FieldDefs().Update(), EAbstractError);
+  DataSet.Close();
 }
 
 }  // namespace
