@@ -1,22 +1,36 @@
-// The dataset's link to its database.
+// The dataset's life: construction, its link to the database and the usage
+// flags, opening and closing its statement, and field definitions.
 #include "zephrin/components/DataSet.h"
 
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
+#include "zephrin/components/Types.h"
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/CursorName.h"
+#include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
+#include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Format.h"
 
 namespace zephrin {
+
+TCreateProviderProc CreateProviderProc;
 
 TODBCDataSet::TODBCDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TODBCDataSet::~TODBCDataSet() {
+  // The framework's buffer operations are this class's: close while they
+  // are still reachable.
+  CloseOnDestroy();
   if (FDatabase != nullptr) {
     FDatabase->RemoveDataSet(this);
     FDatabase->RemoveFreeNotification(this);
     FDatabase = nullptr;
   }
 }
+
+// --- Database link -------------------------------------------------------------
 
 void TODBCDataSet::SetDataBase(TODBCDatabase* Value) {
   if (GetActive()) DatabaseError(SDataSetOpen);
@@ -30,13 +44,9 @@ void TODBCDataSet::SetDataBase(TODBCDatabase* Value) {
   if (FDatabase != nullptr) FDatabase->FreeNotification(this);
 }
 
-SQLHDBC TODBCDataSet::GetDBHandle() const {
-  return FDatabase != nullptr ? FDatabase->Handle() : nullptr;
-}
+SQLHDBC TODBCDataSet::GetDBHandle() const { return FDatabase != nullptr ? FDatabase->Handle() : nullptr; }
 
-TODBCSession* TODBCDataSet::GetDBSession() const {
-  return FDatabase != nullptr ? FDatabase->GetSession() : Session;
-}
+TODBCSession* TODBCDataSet::GetDBSession() const { return FDatabase != nullptr ? FDatabase->GetSession() : Session; }
 
 void TODBCDataSet::CloseDatabase(TODBCDatabase* Database) {
   if (Database == nullptr) return;
@@ -70,5 +80,149 @@ void TODBCDataSet::Notification(TComponent* AComponent, TOperation Operation) {
     FUsageFlags = 0;
   }
 }
+
+// --- Properties ------------------------------------------------------------------
+
+void TODBCDataSet::SetRowSetSize(std::int16_t Value) {
+  if (Value >= 1 && Value <= 200) FRowSetSize = Value;
+}
+
+void TODBCDataSet::SetUniDirectional(bool Value) {
+  if (GetActive()) DatabaseError(SDataSetOpen);
+  FUniDirectionalProp = Value;
+}
+
+void TODBCDataSet::SetReadOnly(bool Value) {
+  CheckInactive();
+  FReadOnly = Value;
+}
+
+void TODBCDataSet::SetCursor(std::unique_ptr<TODBC> Value) { FCursor = std::move(Value); }
+
+std::shared_ptr<IProvider> TODBCDataSet::GetProvider() {
+  if (!FProvider) {
+    if (!CreateProviderProc) DatabaseError(SNoProvider);
+    FProvider = CreateProviderProc(this);
+  }
+  return FProvider;
+}
+
+// --- Opening and closing --------------------------------------------------------
+
+SQLHSTMT TODBCDataSet::CreateHandle() { return nullptr; }
+
+void TODBCDataSet::DestroyHandle() {
+  FCursor.reset();
+  ForgetCursorName(FHandle);
+  SQLHSTMT Statement = FHandle;
+  FreeStatement(Statement);
+}
+
+SQLRETURN TODBCDataSet::ExecDirect() { return ExecuteStatement(FHandle, true); }
+
+void TODBCDataSet::OpenCursor(bool InfoQuery) {
+  if (FDatabase == nullptr) DatabaseErrorFmt(SNoDatabaseAssigned, {Name()});
+  SetDBFlag(dfOpen, true);
+  if (FExecPending) {
+    FExecPending = false;
+    ExecDirect();
+    return;
+  }
+  FHandle = CreateHandle();
+  if (FHandle == nullptr) DatabaseError(SHandleError);
+  // Statements of a connection that cannot scroll are forward-only (they
+  // were prepared so); the dataset then keeps the unidirectional rules.
+  FForwardOnly = FUniDirectionalProp || FDatabase->CursorMode() == cmNone;
+  FLastPending = false;
+  ExecuteStatement(FHandle, false);
+  FCursor->SetRowSet(FRowSetSize, FCursor->Props().RecordSize(), true, FForwardOnly);
+  TDataSet::OpenCursor(InfoQuery);
+}
+
+void TODBCDataSet::InternalOpen() {
+  const TCursorProps& Props = FCursor->Props();
+  FRecordSize = Props.RecordSize();
+  // The bookmark size is the row image size + 14, which the properties hold
+  // in 16 bits; a wrapped value is taken back so the layout check sees it.
+  int Bookmark = Props.BookmarkSize();
+  if (Bookmark < FRecordSize) Bookmark += 65536;
+  SetBookmarkSize(Bookmark);
+  FUpdatable = Props.OpenMode() == 0;
+  InternalInitFieldDefs();
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  InitBufferPointers(false);
+  PrepareCursor();
+  if (Filtered()) ActivateFilter(true);
+}
+
+void TODBCDataSet::InternalInitFieldDefs() {
+  FieldDefs().Clear();
+  if (!FCursor) return;
+  for (int I = 0; I < FCursor->ColumnCount(); ++I)
+    AddFieldDesc(FCursor->Column(I), false, I + 1, FCursor->ColumnName(I));
+}
+
+void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, int FieldNo,
+                                const std::string& ColumnName) {
+  const std::string Base = ColumnName.empty() ? std::string(Descriptor.Name()) : ColumnName;
+  std::string FieldName = Base;
+  for (int Counter = 1; FieldDefs().IndexOf(FieldName) >= 0; ++Counter)
+    FieldName = Format("%s_%d", {Base, Counter});
+
+  const TFieldClass Class = Descriptor.FieldClass();
+  TFieldType Type = Class < FieldClassCount ? ODBCDataTypeMap[Class] : ftUnknown;
+  int Size = 0;
+  switch (Class) {
+    case fcZSTRING:
+      Size = Descriptor.Units();
+      if (Size == 0) Type = ftUnknown;
+      break;
+    case fcBLOB:
+      Size = Descriptor.Units();
+      if (IsBlobSubClass(Descriptor.SubClass())) Type = ODBCBlobType(Descriptor.SubClass());
+      break;
+    case fcBCD: Size = Descriptor.Scale() < 0 ? -Descriptor.Scale() : Descriptor.Scale(); break;
+    case fcBYTES:
+    case fcVARBYTES: Size = Descriptor.Units(); break;
+    default: break;
+  }
+  if (Type == ftUnknown) return;
+  TFieldDef* Def = FieldDefs().AddFieldDef(FieldName, Type, Size, Required, FieldNo);
+  if (Type == ftBCD) Def->SetPrecision(Descriptor.Units());
+}
+
+void TODBCDataSet::InternalClose() {
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  FUpdatable = false;
+}
+
+void TODBCDataSet::CloseCursor() {
+  TDataSet::CloseCursor();
+  FLastPending = false;
+  FLastRow.clear();
+  if (!FExecPending && FHandle != nullptr) {
+    // The handle is gone whatever its release answers.
+    struct TClear {
+      TODBCDataSet& D;
+      ~TClear() {
+        D.FHandle = nullptr;
+        D.FCursor.reset();
+      }
+    } Clear{*this};
+    DestroyHandle();
+  }
+  if (!FExecPending) SetDBFlag(dfExecSQL, false);
+  SetDBFlag(dfOpen, false);
+}
+
+void TODBCDataSet::InternalHandleException() { GetApplication().HandleException(this); }
+
+// --- Changes ------------------------------------------------------------------------
+
+void TODBCDataSet::InternalPost() { DatabaseError(SDataSetReadOnly); }
+void TODBCDataSet::InternalDelete() { DatabaseError(SDataSetReadOnly); }
+void TODBCDataSet::InternalAddRecord(TRecordBuffer /*Buffer*/, bool /*Append*/) { DatabaseError(SDataSetReadOnly); }
 
 }  // namespace zephrin

@@ -31,7 +31,9 @@ std::string NewCursorName() {
   // is never given.
   std::uint32_t n = ++NameCounter;
   if (n == 0) n = ++NameCounter;
-  return "S" + std::to_string(n);
+  std::string Name(1, 'S');
+  Name += std::to_string(n);
+  return Name;
 }
 
 void RememberCursorName(SQLHSTMT Statement, const std::string& Name) {

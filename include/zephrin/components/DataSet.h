@@ -1,17 +1,27 @@
-// TODBCDataSet: the dataset on one engine cursor. This part holds its link
-// to the database: the database reference and the usage flags that keep the
-// dataset registered in the database's `DataSets` while it needs the
-// connection.
+// TODBCDataSet: the dataset on one engine cursor. It lays out the record
+// buffers of the dataset framework on the engine's row images, fetches and
+// positions through the engine's block cache, reads and writes field values,
+// opens and closes its statement, keeps its database open through usage
+// flags, and filters and orders its rows on the server.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "zephrin/db/DataSet.h"
+#include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/Rewrite.h"
+#include "zephrin/rtl/Strings.h"
 
 namespace zephrin {
 
+class TODBC;
 class TODBCDatabase;
+class TODBCDataSet;
 class TODBCSession;
 
 /// Why a dataset holds its database (bit numbers of `UsageFlags`).
@@ -23,11 +33,43 @@ inline constexpr int dfProcPrepared = 6;  ///< a stored procedure is prepared
 inline constexpr int dfExecProc = 7;      ///< a stored procedure runs
 inline constexpr int dfProcDesc = 8;      ///< procedure parameters are read
 
+/// A data provider for a dataset (an extension point: the library itself
+/// makes none).
+class IProvider {
+ public:
+  virtual ~IProvider() = default;
+};
+
+/// Makes a provider for a dataset; empty until an application assigns it.
+using TCreateProviderProc = std::function<std::shared_ptr<IProvider>(TODBCDataSet* DataSet)>;
+/// The hook `GetProvider` calls.
+extern TCreateProviderProc CreateProviderProc;
+
+/// The 8-byte record information block of a record buffer: record number
+/// (always -1) [0], update status [4], bookmark flag [5].
+inline constexpr int RecordInfoSize = 8;
+
 /// The dataset base of tables, queries and stored procedures.
+///
+/// *Record buffer.* Every buffer of the framework's ring is laid out as:
+/// the engine's row image (`RecordSize` bytes), the calculated-field area
+/// (`CalcFieldsSize`), one blob cache slot per blob field (a pointer-sized
+/// reference to a reference-counted byte string, null = nothing cached), the
+/// record information block and the bookmark (`BookmarkSize` bytes, of which
+/// the first 4 hold the row position). Offsets are 16-bit; a layout that
+/// does not fit is refused when the dataset opens.
+///
+/// *Forward-only datasets.* A dataset is forward-only when `UniDirectional`
+/// is set or its connection has cursor mode `cmNone`. It moves with `Next`
+/// and `Last` (which reads forward to the last row and makes it current);
+/// `First`, `Prior`, bookmarks and refreshing raise "Cannot scroll back with
+/// an UniDirectional DataSet".
 class TODBCDataSet : public TDataSet {
  public:
   explicit TODBCDataSet(TComponent* AOwner);
   ~TODBCDataSet() override;
+
+  // --- Database link ---------------------------------------------------------
 
   /// The database whose connection the dataset uses (not owned); dropped
   /// when that database is destroyed.
@@ -55,12 +97,195 @@ class TODBCDataSet : public TDataSet {
   /// each open dataset when it closes.
   virtual void Disconnect();
 
+  // --- Properties --------------------------------------------------------------
+
+  /// Rows fetched per block, 1 to 200 (default 20); other values are
+  /// ignored. A change takes effect at the next open.
+  std::int16_t RowSetSize() const { return FRowSetSize; }
+  void SetRowSetSize(std::int16_t Value);
+  /// Whether the dataset may only move forward.
+  bool UniDirectional() const { return FUniDirectionalProp; }
+  /// Raises "Cannot perform this operation on an open dataset" while open.
+  void SetUniDirectional(bool Value);
+  bool CachedUpdates() const { return FCachedUpdates; }
+  void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
+  /// Open the cursor read-only.
+  bool ReadOnly() const { return FReadOnly; }
+  /// Raises "Cannot perform this operation on an open dataset" while open.
+  void SetReadOnly(bool Value);
+  /// The statement handle of the open cursor (null while closed).
+  SQLHSTMT Handle() const { return FHandle; }
+  /// The engine cursor of the open statement (null while closed).
+  TODBC* Cursor() const { return FCursor.get(); }
+  /// The SQL text of the dataset's base statement.
+  const std::string& StatementText() const { return FStatementText; }
+
+  // --- Filter and index parameters ---------------------------------------------
+
+  /// The filter condition: an SQL condition applied as WHERE while `Filtered`.
+  TStringList& FilterParams() { return FFilterParams; }
+  /// Replaces the lines when their text differs; nothing is re-executed.
+  void SetFilterParams(const TStrings& Value);
+  /// The ordering: an SQL column list applied as ORDER BY while `Indexed`.
+  TStringList& IndexParams() { return FIndexParams; }
+  void SetIndexParams(const TStrings& Value);
+  bool Indexed() const { return FIndexed; }
+  /// On an open dataset re-executes the statement with or without the
+  /// ordering (after checking the new text) and moves to the first record.
+  void SetActiveIndex(bool Value);
+  /// On an open dataset re-executes the statement with or without the
+  /// condition (after checking the new text) and moves to the first record;
+  /// a condition the server rejects raises "Invalid Expression in
+  /// FilterParams" and changes nothing.
+  void SetFiltered(bool Value) override;
+  /// The statement record of the current settings.
+  void GetStmtRecord(TStmt& Stmt) const;
+  /// Applies (or drops) the condition on the open cursor; does nothing while
+  /// `FilterParams` is empty.
+  void ActivateFilter(bool Value);
+  /// Applies (or drops) the ordering on the open cursor; does nothing while
+  /// `IndexParams` is empty.
+  void ActivateIndex(bool Value);
+
+  // --- Buffers and navigation ----------------------------------------------------
+
+  /// Computes the record buffer layout; with `ReadSizes` first takes the row
+  /// image and bookmark sizes from the cursor.
+  void InitBufferPointers(bool ReadSizes);
+  /// Reads every row up to the end (unless already at the end).
+  void FetchAll();
+  /// Posts or cancels a pending edit.
+  void FlushBuffers();
+  /// The buffer that field access uses in the current state; false when
+  /// there is none.
+  bool GetActiveRecBuf(TRecordBuffer& Buffer);
+  /// Makes a field definition of a column descriptor, with a unique name
+  /// ("ID", "ID_1", "ID_2" ...); columns without a usable type get none.
+  /// `Name` replaces the descriptor's name (cut to 31 characters) when given.
+  void AddFieldDesc(const TColumnDesc& Descriptor, bool Required, int FieldNo, const std::string& Name = {});
+  /// Executes the prepared statement again (closing its cursor first).
+  SQLRETURN ExecDirect();
+  /// True when an engine status is 0 (a row).
+  bool CheckOpen(int Status) const { return Status == 0; }
+  /// The dataset's provider, made on first request by `CreateProviderProc`;
+  /// raises "No provider available" while no hook is assigned.
+  virtual std::shared_ptr<IProvider> GetProvider();
+
+  bool GetFieldData(TField* Field, void* Buffer) override;
+  void SetFieldData(TField* Field, const void* Buffer) override;
+  bool GetCurrentRecord(TRecordBuffer Buffer) override;
+  int Translate(const char* Src, char* Dest, bool ToOem) override;
+  bool IsSequenced() override { return false; }
+  /// Record numbers are not kept: assigning one does nothing.
+  void SetRecNo(int /*Value*/) override {}
+
+  // Layout, for the blob cache and for tests.
+  int RecordBufferSize() const { return FRecordBufferSize; }
+  int BlobCacheOffset() const { return FBlobCacheOffset; }
+  int RecordInfoOffset() const { return FRecordInfoOffset; }
+  int BookmarkOffset() const { return FBookmarkOffset; }
+  /// Empties the blob cache slots of a buffer.
+  void ClearBlobCache(TRecordBuffer Buffer);
+  /// The byte string cached in blob slot `Index` of a buffer (null: none).
+  std::shared_ptr<const std::string> CachedBlob(TRecordBuffer Buffer, int Index) const;
+  /// Caches `Value` in blob slot `Index` (null empties the slot).
+  void SetCachedBlob(TRecordBuffer Buffer, int Index, std::shared_ptr<const std::string> Value);
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // Record buffers.
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& Buffer) override;
+  void InitRecord(TRecordBuffer Buffer) override;
+  void InternalInitRecord(TRecordBuffer Buffer) override;
+  void ClearCalcFields(TRecordBuffer Buffer) override;
+  int GetRecordSize() override { return FRecordSize; }
+  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
+  void GetBookmarkData(TRecordBuffer Buffer, void* Data) override;
+  void SetBookmarkData(TRecordBuffer Buffer, const void* Data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) override;
+  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
+  int BookmarkKeySize() override { return 4; }
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalGotoBookmark(const void* Bookmark) override;
+  void InternalSetToRecord(TRecordBuffer Buffer) override;
+  int GetRecordCount() override;
+  int GetRecNo() override;
+
+  // Opening and closing.
+  void OpenCursor(bool InfoQuery) override;
+  void InternalOpen() override;
+  void InternalInitFieldDefs() override;
+  void InternalClose() override;
+  void CloseCursor() override;
+  bool IsCursorOpen() override { return FHandle != nullptr; }
+  void InternalHandleException() override;
+
+  // Editing belongs to the editing machinery; until then a dataset refuses
+  // changes.
+  bool GetCanModify() override { return FUpdatable; }
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
+
+  /// Allocates and prepares the statement and creates `Cursor`; the base
+  /// has no statement (null).
+  virtual SQLHSTMT CreateHandle();
+  /// Frees `Cursor`, then releases the statement handle.
+  virtual void DestroyHandle();
+  /// Final preparation once the buffer layout is known; the base does nothing.
+  virtual void PrepareCursor() {}
+
+  void SetStatementText(std::string Value) { FStatementText = std::move(Value); }
+  /// Hands the engine cursor to the dataset (from `CreateHandle`).
+  void SetCursor(std::unique_ptr<TODBC> Value);
+  bool Updatable() const { return FUpdatable; }
+  /// Whether the open cursor only moves forward.
+  bool ForwardOnly() const { return FForwardOnly; }
+  /// Set by a query's direct execution: the next open only executes the
+  /// prepared statement again, and the close keeps the statement.
+  bool ExecPending() const { return FExecPending; }
+  void SetExecPending(bool Value) { FExecPending = Value; }
+
  private:
+  void CheckForward() const;
+  void ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage);
+
   TODBCDatabase* FDatabase = nullptr;
   std::uint16_t FUsageFlags = 0;
+
+  // Layout (16-bit values, checked when computed).
+  int FBlobCacheOffset = 0;
+  int FBookmarkOffset = 0;
+  int FRecordBufferSize = 0;
+  int FRecordSize = 0;
+  int FRecordInfoOffset = 0;
+
+  bool FBlobCaching = true;
+  bool FCachedUpdates = false;
+  bool FUpdatable = false;
+  SQLHSTMT FHandle = nullptr;
+  TStringList FFilterParams;
+  bool FIndexed = false;
+  TStringList FIndexParams;
+  std::unique_ptr<TODBC> FCursor;
+  std::shared_ptr<IProvider> FProvider;
+  bool FReadOnly = false;
+  std::int16_t FRowSetSize = 20;
+  std::string FStatementText;
+  bool FUniDirectionalProp = false;
+  bool FExecPending = false;
+
+  // The open cursor only moves forward (unidirectional, or a connection in
+  // cursor mode cmNone); fixed when the cursor is opened.
+  bool FForwardOnly = false;
+  // After `Last` on a forward-only cursor: the last row, handed out once to
+  // the framework's backward refill.
+  bool FLastPending = false;
+  std::vector<unsigned char> FLastRow;
+  std::int32_t FLastRowPosition = -1;
 };
 
 }  // namespace zephrin

@@ -1,0 +1,88 @@
+// Filter and index parameters: the dataset's WHERE and ORDER BY texts,
+// checked on a scratch statement and applied by re-executing its cursor.
+#include "zephrin/components/DataSet.h"
+
+#include "zephrin/components/Database.h"
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Rewrite.h"
+
+namespace zephrin {
+
+namespace {
+constexpr char SInvalidFilterExpression[] = "Invalid Expression in FilterParams";
+constexpr char SInvalidIndexExpression[] = "Invalid Expression in IndexParams";
+}  // namespace
+
+void TODBCDataSet::GetStmtRecord(TStmt& Stmt) const {
+  Stmt.StatementText = FStatementText;
+  Stmt.Filtered = Filtered();
+  Stmt.FilterText = FFilterParams.Text();
+  Stmt.Indexed = FIndexed;
+  Stmt.IndexText = FIndexParams.Text();
+}
+
+void TODBCDataSet::SetFilterParams(const TStrings& Value) {
+  if (FFilterParams.Text() == Value.Text()) return;
+  FFilterParams.BeginUpdate();
+  FFilterParams.Assign(const_cast<TStrings*>(&Value));
+  FFilterParams.EndUpdate();
+}
+
+void TODBCDataSet::SetIndexParams(const TStrings& Value) {
+  if (FIndexParams.Text() == Value.Text()) return;
+  FIndexParams.BeginUpdate();
+  FIndexParams.Assign(const_cast<TStrings*>(&Value));
+  FIndexParams.EndUpdate();
+}
+
+// Tests the text on a scratch statement of the connection before the open
+// cursor is touched, so a text the server rejects changes nothing; then runs
+// it on the cursor's own statement.
+void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage) {
+  const std::string Text = BuildStatementText(Stmt);
+  const SQLRETURN Rc = ExecuteDirect(GetDBHandle(), Text);
+  if (!Succeeded(Rc)) throw EODBCError(InvalidMessage);
+  Reexecute(*FCursor, Text, FForwardOnly);
+  FLastPending = false;
+}
+
+void TODBCDataSet::ActivateFilter(bool Value) {
+  if (FFilterParams.Text().empty()) return;
+  TStmt Stmt;
+  GetStmtRecord(Stmt);
+  Stmt.Filtered = Value;
+  ApplyStatementText(Stmt, SInvalidFilterExpression);
+}
+
+void TODBCDataSet::ActivateIndex(bool Value) {
+  if (FIndexParams.Text().empty()) return;
+  TStmt Stmt;
+  GetStmtRecord(Stmt);
+  Stmt.Indexed = Value;
+  ApplyStatementText(Stmt, SInvalidIndexExpression);
+}
+
+void TODBCDataSet::SetFiltered(bool Value) {
+  if (!GetActive()) {
+    TDataSet::SetFiltered(Value);
+    return;
+  }
+  CheckBrowseMode();
+  if (Value != Filtered()) {
+    ActivateFilter(Value);
+    TDataSet::SetFiltered(Value);
+  }
+  First();
+}
+
+void TODBCDataSet::SetActiveIndex(bool Value) {
+  if (GetActive()) {
+    CheckBrowseMode();
+    if (Value != FIndexed) ActivateIndex(Value);
+    First();
+  }
+  FIndexed = Value;
+}
+
+}  // namespace zephrin
