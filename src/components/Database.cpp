@@ -49,7 +49,11 @@ TODBCDatabase::TODBCDatabase(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TODBCDatabase::~TODBCDatabase() {
-  Destroying();
+  try {
+    Destroying();
+  } catch (...) {
+    ReportException(this);
+  }
   try {
     Close();
   } catch (...) {
@@ -73,7 +77,11 @@ TODBCDatabase::~TODBCDatabase() {
   if (FSession != nullptr) FSession->RemoveFreeNotification(this);
   FSession = nullptr;
   FParams.SetOnChanging(nullptr);
-  BeginDestroy();
+  try {
+    BeginDestroy();
+  } catch (...) {
+    ReportException(this);
+  }
 }
 
 void TODBCDatabase::WatchSession(TODBCSession* Value) {

@@ -146,7 +146,11 @@ TODBCSession::~TODBCSession() {
   if (Sessions != nullptr) Sessions->RemoveSession(this);
   // Tell the databases while this session is still whole: they fall back to
   // the default session.
-  BeginDestroy();
+  try {
+    BeginDestroy();
+  } catch (...) {
+    ReportException(this);
+  }
   if (this == Session) Session = nullptr;
 }
 
