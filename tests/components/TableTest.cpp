@@ -472,3 +472,27 @@ TEST(DataSetTest, PropertiesAndBareDataSet) {
 
 }  // namespace
 }  // namespace zephrin
+
+namespace zephrin {
+namespace {
+
+// A stored text that does not convert is an error naming the field, not
+// whatever the field's buffer held before.
+TEST(TableTest, UnconvertibleColumnTextRaisesNamingTheField) {
+  test::DataSource Ds = test::FreshSqlite();
+  test::ExecSql(Ds, {"CREATE TABLE bad_t (id INTEGER, d DATE)", "INSERT INTO bad_t VALUES (1, '2024-01-05')",
+                     "INSERT INTO bad_t VALUES (2, 'not a date')"});
+  TableOn T(Ds, "bad_t");
+  T.Table->Open();
+  EXPECT_EQ(T.Table->FieldByName("d")->AsDateTime(), EncodeDate(2024, 1, 5));
+  T.Table->Next();
+  try {
+    T.Table->FieldByName("d")->AsDateTime();
+    ADD_FAILURE() << "an unconvertible date was read";
+  } catch (const EDatabaseError& E) {
+    EXPECT_NE(E.Message().find("'d'"), std::string::npos) << E.Message();
+  }
+}
+
+}  // namespace
+}  // namespace zephrin

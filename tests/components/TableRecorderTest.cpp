@@ -1,0 +1,89 @@
+// The table component where the recorder shows what a real driver cannot:
+// the exact text handed to the driver, and a connection whose driver
+// reports no cursor capabilities.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ConnectionFixture.h"
+#include "support/OdbcRecorder.h"
+#include "support/TestSupport.h"
+#include "zephrin/components/Database.h"
+#include "zephrin/components/Table.h"
+#include "zephrin/db/Field.h"
+#include "zephrin/engine/Messages.h"
+
+namespace zephrin {
+namespace {
+
+using test::OdbcRecorder;
+using test::OdbcRecording;
+
+void MakeCustomers(const test::DataSource& Ds) {
+  test::ExecSql(Ds, {"CREATE TABLE CUSTOMER (ID INTEGER, NAME VARCHAR(20))", "INSERT INTO CUSTOMER VALUES (4, 'd')",
+                     "INSERT INTO CUSTOMER VALUES (7, 'b')", "INSERT INTO CUSTOMER VALUES (6, 'a')"});
+}
+
+// Every line of a parameter list ends with a line break in the statement.
+TEST(TableRecorderTest, PreparedTextKeepsTheLineBreaksOfTheParameterLists) {
+  test::DataSource Ds = test::FreshSqlite();
+  MakeCustomers(Ds);
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  TODBCTable T(nullptr);
+  T.SetDataBase(&Db);
+  T.SetTableName("CUSTOMER");
+  T.FilterParams().Add("ID > 5");
+  T.SetFiltered(true);
+  T.IndexParams().Add("NAME");
+  T.SetActiveIndex(true);
+  OdbcRecording R;
+  T.Open();
+  // Opening a filtered table prepares the text, then applies the filter
+  // once more (test execution and re-execution): the same text each time.
+  const std::string Text = "\"SELECT * FROM CUSTOMER WHERE ID > 5\r\n ORDER BY NAME\r\n\"";
+  const auto Prepared = OdbcRecorder::Calls("SQLPrepare");
+  ASSERT_FALSE(Prepared.empty());
+  for (const auto& C : Prepared) EXPECT_EQ(C.args[1], Text);
+  for (const auto& C : OdbcRecorder::Calls("SQLExecDirect")) EXPECT_EQ(C.args[1], Text);
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 6);
+  T.Next();
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 7);
+}
+
+// A connection whose driver offers no way to scroll (cursor mode cmNone)
+// gets forward-only statements, and its datasets keep the unidirectional
+// rules.
+TEST(TableRecorderTest, DatasetOnAConnectionWithoutCursorModeIsForwardOnly) {
+  test::DataSource Ds = test::FreshSqlite();
+  MakeCustomers(Ds);
+  OdbcRecording R;
+  OdbcRecorder::SetInfo(SQL_KEYSET_CURSOR_ATTRIBUTES1, 0);
+  OdbcRecorder::SetInfo(SQL_STATIC_CURSOR_ATTRIBUTES1, 0);
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  TODBCTable T(nullptr);
+  T.SetDataBase(&Db);
+  T.SetTableName("CUSTOMER");
+  T.Open();
+  ASSERT_EQ(Db.CursorMode(), cmNone);
+  bool ForwardOnly = false;
+  for (const auto& C : OdbcRecorder::Calls("SQLSetStmtAttr"))
+    if (C.args[1] == "SQL_ATTR_CURSOR_TYPE") ForwardOnly = C.args[2] == std::to_string(SQL_CURSOR_FORWARD_ONLY);
+  EXPECT_TRUE(ForwardOnly);
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 4);
+  T.Next();
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 7);
+  try {
+    T.Prior();
+    ADD_FAILURE() << "moved backwards";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), SCurUniDirectional);
+  }
+  T.Last();
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 6);
+}
+
+}  // namespace
+}  // namespace zephrin
