@@ -1,0 +1,164 @@
+// The cursor's fetch calls, recorded on real drivers: a browse fetches
+// linearly (one absolute fetch, then next fetches), navigation inside a
+// block makes no ODBC call, holes and unknown positions use absolute
+// fetches, and a failing fetch raises the driver's diagnostic.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CursorFixture.h"
+#include "support/OdbcRecorder.h"
+#include "zephrin/engine/Diagnostics.h"
+
+namespace zephrin::test {
+namespace {
+
+// The orientation and offset of each recorded SQLFetchScroll.
+std::vector<std::string> Fetches() {
+  std::vector<std::string> Out;
+  for (const OdbcCall& C : OdbcRecorder::Calls("SQLFetchScroll")) {
+    std::string Text = C.args.size() > 1 ? C.args[1] : "?";
+    if (Text == "SQL_FETCH_ABSOLUTE" && C.args.size() > 2) Text += " " + C.args[2];
+    Out.push_back(Text);
+  }
+  return Out;
+}
+
+int Count(const std::vector<std::string>& Calls, const std::string& What) {
+  return static_cast<int>(std::count(Calls.begin(), Calls.end(), What));
+}
+
+class CursorCalls : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CursorCalls, BrowsingFetchesLinearlyAndBlocksServeWithoutCalls) {
+  const DataSource Ds = SourceOf(GetParam());
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  const std::string T = TableName("calls");
+  MakeNumberedTable(Ds, T, 100);
+  TableDropper Drop{Ds, T};
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Describe("SELECT id FROM " + T + " ORDER BY id");
+  std::vector<unsigned char> Row(C.Props().RecordSize());
+
+  OdbcRecording Recording;
+  C.SetRowSet(20, C.Props().RecordSize(), true, false);
+  for (int I = 0; I < 100; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+  std::vector<std::string> F = Fetches();
+  EXPECT_EQ(Count(F, "SQL_FETCH_ABSOLUTE 1"), 1);
+  EXPECT_EQ(Count(F, "SQL_FETCH_NEXT"), 100);  // 99 rows and the end
+  EXPECT_EQ(static_cast<int>(F.size()), 101) << testing::PrintToString(F);
+
+  // Inside a block: no ODBC call, whatever the request.
+  const std::int32_t Mark = 45;
+  C.GotoBookmark(&Mark);
+  OdbcRecorder::Clear();
+  for (int I = 0; I < 10; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  for (int I = 0; I < 12; ++I) ASSERT_EQ(C.GetPriorRow(Row.data()), rsRow);
+  C.GetCurrentRow(Row.data());
+  std::int32_t Here = 0;
+  C.GetBookmark(&Here);
+  const std::int32_t Near = 41;
+  C.GotoBookmark(&Near);
+  EXPECT_EQ(C.CountRows(false), 100);  // already known
+  EXPECT_TRUE(OdbcRecorder::Calls().empty()) << testing::PrintToString(OdbcRecorder::Lines());
+
+  // Going back a block starts with an absolute fetch, then moves on.
+  const std::int32_t First = 20;
+  C.GotoBookmark(&First);
+  OdbcRecorder::Clear();
+  ASSERT_EQ(C.GetPriorRow(Row.data()), rsRow);
+  F = Fetches();
+  ASSERT_EQ(F.size(), 20u);
+  EXPECT_EQ(F[0], "SQL_FETCH_ABSOLUTE 1");
+  EXPECT_EQ(Count(F, "SQL_FETCH_NEXT"), 19);
+}
+
+TEST_P(CursorCalls, FailingFetchRaisesAndForgetsThePosition) {
+  const DataSource Ds = SourceOf(GetParam());
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  const std::string T = TableName("callfail");
+  MakeNumberedTable(Ds, T, 60);
+  TableDropper Drop{Ds, T};
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Describe("SELECT id FROM " + T + " ORDER BY id");
+  std::vector<unsigned char> Row(C.Props().RecordSize());
+  C.SetRowSet(20, C.Props().RecordSize(), true, false);
+  for (int I = 0; I < 20; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+
+  OdbcRecording Recording;
+  OdbcRecorder::Fail("SQLFetchScroll", 5, SQL_ERROR, {{"HY000", "the line went down", 0}});
+  try {
+    C.GetNextRow(Row.data(), false);
+    ADD_FAILURE() << "no error";
+  } catch (const EODBCError& E) {
+    EXPECT_EQ(E.Message(), "ODBC32 error HY000 : the line went down\r\n");
+  }
+  // The next block fetch does not trust the ODBC cursor's position.
+  OdbcRecorder::Clear();
+  const std::int32_t Mark = 45;
+  C.GotoBookmark(&Mark);
+  const std::vector<std::string> F = Fetches();
+  ASSERT_FALSE(F.empty());
+  EXPECT_EQ(F[0], "SQL_FETCH_ABSOLUTE 41");
+  ASSERT_EQ(C.GetCurrentRow(Row.data()), rsRow);
+  bool Blank = true;
+  std::int32_t Id = -1;
+  C.GetFieldValue(1, Row.data(), bfCurrent, 0, Blank, &Id);
+  EXPECT_EQ(Id, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CursorCalls, ::testing::Values("sqlite", "mariadb"));
+
+// A recorded hole makes the block skip it with an absolute fetch and then
+// continue with next fetches.
+TEST(CursorCallsHoles, AbsoluteFetchesOnlyAroundHoles) {
+  const DataSource Ds = MariaDB();
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  const std::string T = TableName("callholes");
+  MakeNumberedTable(Ds, T, 30);
+  TableDropper Drop{Ds, T};
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Describe("SELECT id FROM " + T + " ORDER BY id");
+  C.RecordDeletedRow(6);
+  OdbcRecording Recording;
+  C.SetRowSet(10, C.Props().RecordSize(), true, false);
+  const std::vector<std::string> F = Fetches();
+  const std::vector<std::string> Expected{"SQL_FETCH_ABSOLUTE 1", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT",
+                                          "SQL_FETCH_NEXT",       "SQL_FETCH_ABSOLUTE 7", "SQL_FETCH_NEXT",
+                                          "SQL_FETCH_NEXT",       "SQL_FETCH_NEXT",       "SQL_FETCH_NEXT"};
+  EXPECT_EQ(F, Expected);
+}
+
+}  // namespace
+}  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// Only a plain SQL_SUCCESS to the identifier probe selects the ODBC 2
+// identifiers; an answer with information selects the ODBC 3 ones.
+TEST(CursorCallsProbe, InformationalProbeAnswerSelectsOdbc3Identifiers) {
+  const DataSource Ds = FreshSqlite();
+  ExecSql(Ds, {"CREATE TABLE t (a VARCHAR(8), n DECIMAL(6,2))"});
+  CursorConnection Conn(Ds);
+  EXPECT_FALSE(Conn.Describe("SELECT a FROM t").Odbc3Types());
+  OdbcRecording Recording;
+  OdbcInjection Rule;
+  Rule.function = "SQLColAttribute";
+  Rule.when = [](const OdbcCall& C) { return C.args.size() > 2 && C.args[2] == "SQL_COLUMN_NAME"; };
+  Rule.rc = SQL_SUCCESS_WITH_INFO;
+  Rule.real = RealCall::Make;
+  OdbcRecorder::Inject(Rule);
+  TODBC& C = Conn.Describe("SELECT a FROM t");
+  EXPECT_TRUE(C.Odbc3Types());
+  EXPECT_EQ(C.ColumnName(0), "a");
+  EXPECT_EQ(C.Column(0).Units(), 8);
+  bool AskedOctets = false;
+  for (const OdbcCall& Call : OdbcRecorder::Calls("SQLColAttribute"))
+    if (Call.args.size() > 2 && Call.args[2] == "SQL_DESC_OCTET_LENGTH") AskedOctets = true;
+  EXPECT_TRUE(AskedOctets) << testing::PrintToString(OdbcRecorder::Lines());
+}
+
+}  // namespace
+}  // namespace zephrin::test
