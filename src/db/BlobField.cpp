@@ -101,7 +101,10 @@ void TBlobField::GetText(std::string& Text, bool DisplayText) const {
     return;
   }
   std::string Kind = FieldTypeName(DataType());
-  Text = "(" + (IsNull() ? Kind : UpperCase(Kind)) + ")";
+  if (!IsNull()) Kind = UpperCase(Kind);
+  Text.assign(1, '(');
+  Text.append(Kind);
+  Text.push_back(')');
 }
 
 TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner, ftMemo) { SetTransliterate(true); }

@@ -812,8 +812,10 @@ void TDataSet::ClearFields() {
 
 void TDataSet::CheckRequiredFields() {
   for (TField* Field : FFields)
-    if (Field->Required() && !Field->ReadOnly() && Field->FieldKind() == fkData && Field->IsNull())
+    if (Field->Required() && !Field->ReadOnly() && Field->FieldKind() == fkData && Field->IsNull()) {
+      Field->FocusControl();
       DatabaseErrorFmt(SFieldRequired, {Field->DisplayName()}, this);
+    }
 }
 
 void TDataSet::FreeFieldBuffers() {

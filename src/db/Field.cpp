@@ -141,6 +141,10 @@ void TField::DataChanged() {
   FDataSet->DataEvent(deFieldChange, FieldInfo(this));
 }
 
+void TField::FocusControl() {
+  if (FDataSet != nullptr && FDataSet->GetActive()) FDataSet->DataEvent(deFocusControl, FieldInfo(this));
+}
+
 bool TField::GetIsNull() const { return !GetData(nullptr); }
 
 void TField::Clear() { SetData(nullptr); }

@@ -171,6 +171,17 @@ TEST(DataLinks, StateChangesReachSourceAndLinks) {
   EXPECT_EQ(L.Link.DataSet(), L.People.get());
 }
 
+TEST(DataLinks, MissingRequiredValueAsksForTheFocus) {
+  TLinked L(1);
+  L.People->Open();
+  L.People->FieldByName("NAME")->SetRequired(true);
+  L.People->Insert();
+  L.Take();
+  EXPECT_THROW(L.People->Post(), EDatabaseError);
+  Strings Events = L.Take();
+  EXPECT_NE(std::find(Events.begin(), Events.end(), "focus:NAME"), Events.end());
+}
+
 TEST(DataLinks, DisabledSourceSilencesItsLinks) {
   TLinked L(3);
   L.People->Open();

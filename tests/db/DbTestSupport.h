@@ -46,6 +46,7 @@ class TRecordingLink : public TDataLink {
   void EditingChanged() override { Events.push_back(Editing() ? "editing" : "not-editing"); }
   void DataSetChanged() override { Events.push_back("changed"); }
   void DataSetScrolled(int Distance) override { Events.push_back("scrolled:" + std::to_string(Distance)); }
+  void FocusControl(TField* Field) override { Events.push_back("focus:" + Field->FieldName()); }
   void UpdateData() override {
     Events.push_back("updatedata");
     if (OnUpdateData) OnUpdateData();

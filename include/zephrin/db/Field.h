@@ -111,6 +111,9 @@ class TField : public TComponent {
   virtual void Change();
   /// Tells the dataset that the value changed (`deFieldChange`).
   void DataChanged();
+  /// Asks the controls that show the field to take the focus
+  /// (`deFocusControl`).
+  void FocusControl();
 
   bool IsNull() const { return GetIsNull(); }
   /// Sets the value to null.
