@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "zephrin/zephrin.h"
+
 namespace {
 
 constexpr const char* kDemoDataSource = "ZephrinDemo";
@@ -124,6 +126,46 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return v && *v ? std::string(v) : fallback;
 }
 
+// Browses the demo's CUSTOMER table with a table component: the first rows,
+// the last rows in reverse, a filtered and ordered view, and the count.
+void PrintCustomer(zephrin::TODBCTable& t) {
+  std::cout << "  " << t.FieldByName("ID")->AsString() << "  " << t.FieldByName("NAME")->AsString() << "  "
+            << (t.FieldByName("CITY")->IsNull() ? std::string("-") : t.FieldByName("CITY")->AsString()) << "\n";
+}
+
+void BrowseCustomers(const std::string& dsn) {
+  zephrin::TODBCDatabase db(nullptr);
+  db.SetDataSourceName(dsn);
+  db.SetLoginPrompt(false);
+  zephrin::TODBCTable customers(nullptr);
+  customers.SetName("Customers");
+  customers.SetDataBase(&db);
+  customers.SetTableName("CUSTOMER");
+  customers.Open();
+
+  std::cout << "\nFirst customers:\n";
+  customers.First();
+  for (int i = 0; i < 5 && !customers.Eof(); ++i, customers.Next()) PrintCustomer(customers);
+
+  std::cout << "Last customers, in reverse:\n";
+  customers.Last();
+  for (int i = 0; i < 5 && !customers.Bof(); ++i, customers.Prior()) PrintCustomer(customers);
+
+  std::cout << "Customers with ID > 5, ordered by name (done by the server):\n";
+  customers.FilterParams().SetText("ID > 5");
+  customers.IndexParams().SetText("NAME");
+  customers.SetActiveIndex(true);
+  customers.SetFiltered(true);
+  for (int i = 0; i < 5 && !customers.Eof(); ++i, customers.Next()) PrintCustomer(customers);
+  std::cout << "  ... " << customers.RecordCount() << " customers in this view\n";
+
+  customers.SetFiltered(false);
+  customers.SetActiveIndex(false);
+  std::cout << "Customers in all: " << customers.RecordCount() << "\n";
+  customers.Close();
+  db.Close();
+}
+
 int Run(const Options& o) {
   std::cout << "Zephrin showcase\n";
   if (o.dsn.empty()) {
@@ -143,6 +185,7 @@ int Run(const Options& o) {
               << "Database file: " << *database << "\n"
               << "Driver:        " << IniValue(odbcIni, kDemoDataSource, "Driver").value_or("?") << "\n"
               << "ODBC files:    " << folder << "/odbcinst.ini, " << odbcIni << "\n";
+    BrowseCustomers(kDemoDataSource);
     return 0;
   }
 

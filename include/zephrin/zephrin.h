@@ -22,6 +22,8 @@
 
 // Dataset framework.
 #include "zephrin/db/DataSet.h"
+#include "zephrin/db/DataSource.h"
+#include "zephrin/db/Field.h"
 
 // Engine.
 #include "zephrin/engine/Diagnostics.h"
@@ -32,7 +34,9 @@
 #include "zephrin/components/DataSet.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/LoginDialog.h"
+#include "zephrin/components/MasterDataLink.h"
 #include "zephrin/components/Monitor.h"
 #include "zephrin/components/ParamList.h"
 #include "zephrin/components/Session.h"
+#include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"
