@@ -63,8 +63,8 @@ class TODBCParam : public TPersistent {
 
   /// Reads the whole file `FileName` into the value, with type `BlobType`.
   void LoadFromFile(const std::string& FileName, TFieldType BlobType);
-  /// Reads `Stream` from its position to its size into the value, with type
-  /// `BlobType`.
+  /// Reads `Stream` from its position to its end into the value, with type
+  /// `BlobType` (the value's kind is a string of bytes).
   void LoadFromStream(TStream& Stream, TFieldType BlobType);
   /// Makes `Size` bytes at `Buffer` the value of an `ftBlob` parameter.
   void SetBlobData(const void* Buffer, int Size);
@@ -89,7 +89,9 @@ class TODBCParam : public TPersistent {
   int RecBufDataSize() const;
   /// Writes the record-buffer form: for values bound by reference a pointer
   /// to the parameter's own bytes and their count (see `ParamRefSlotSize`),
-  /// else `GetData`. The pointer stays valid until the value changes.
+  /// else `GetData`. The bytes pointed at are a copy the parameter keeps:
+  /// they stay valid until the parameter is destroyed or this is called
+  /// again for a different value.
   void RecBufGetData(void* Buffer);
 
   void SetAsBoolean(bool Value);
@@ -142,8 +144,8 @@ class TODBCParam : public TPersistent {
   void SetBound(bool Value) { FBound = Value; }
 
  protected:
-  /// Gives a `TField` this parameter's value; other destinations raise the
-  /// assignment error.
+  /// Gives a `TField` this parameter's value (a null parameter makes the
+  /// field null); other destinations raise the assignment error.
   void AssignTo(TPersistent* Dest) override;
 
  private:
@@ -160,8 +162,7 @@ class TODBCParam : public TPersistent {
   bool FIsNull = false;
   bool FBound = false;
   TODBCParamType FParamType;
-  /// Text of the value while it is bound by reference and the value itself
-  /// is not held as a string.
+  /// The bytes the last by-reference slot points at.
   std::string FRefText;
 };
 
