@@ -11,6 +11,7 @@
 #include "zephrin/components/Session.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
+#include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Screen.h"
 #include "zephrin/rtl/ScriptedPresenter.h"
@@ -259,6 +260,30 @@ TEST(DatabaseTest, StreamedConnectedOpensInLoaded) {
   EXPECT_FALSE(Db.GetConnected());
   Db.Loaded();
   EXPECT_TRUE(Db.GetConnected());
+}
+
+TEST(DatabaseTest, AStreamedConnectThatFailsIsReportedAtDesignTimeAndRaisedAtRunTime) {
+  std::vector<std::string> Reported;
+  TExceptionEvent Previous = Application->OnException();
+  Application->SetOnException(
+      [&](TObject*, std::exception_ptr E) { Reported.push_back(ExceptionMessage(E)); });
+  for (bool Designing : {true, false}) {
+    TODBCDatabase Db(nullptr);
+    Db.SetDataSourceName("zephrin_no_such_source");
+    Db.SetLoginPrompt(false);
+    if (Designing) Db.SetDesigning(true);
+    Db.SetStateFlag(csLoading, true);
+    Db.SetConnected(true);
+    if (Designing) {
+      EXPECT_NO_THROW(Db.Loaded());
+    } else {
+      EXPECT_THROW(Db.Loaded(), EODBCError);
+    }
+    EXPECT_FALSE(Db.GetConnected());
+  }
+  Application->SetOnException(Previous);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0].rfind("ODBC32 error IM002 : ", 0), 0u) << Reported[0];
 }
 
 // --- Transactions on the three engines -----------------------------------------
