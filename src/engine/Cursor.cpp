@@ -293,7 +293,9 @@ void TODBC::DescribeResult(const std::string& Name) {
     // other attribute has made it look at the statement.
     SQLSMALLINT Type = static_cast<SQLSMALLINT>(Numeric(N, Id.Type, true));
     D.SetUpdatable(static_cast<std::int16_t>(Numeric(N, Id.Updatable, true)));
-    D.SetSqlType(Type);
+    // The SQLite driver reports 64-bit integers with a C type code; the
+    // descriptor keeps the SQL type, which parameters are bound with.
+    D.SetSqlType(IsBigInt(Type) ? static_cast<SQLSMALLINT>(SQL_BIGINT) : Type);
     const bool Unicode = IsUnicodeChar(Type);
     const bool BigInt = IsBigInt(Type);
     SQLSMALLINT MapType = CharCounterpart(Type);

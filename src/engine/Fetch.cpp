@@ -97,27 +97,34 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate,
   FEndPos = -2;
   FRecordCount = -2;
   FBlock = -1;
-  FRecordSize = std::max<std::int32_t>(RecordSize, 0);
   FRowSetSize = Size;
-  FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
   FForwardOnly = UniDirectional || FCursorMode == cmNone;
   FPreRead = FForwardOnly && !FLongColumns.empty();
   FLongValues.assign(FPreRead ? static_cast<std::size_t>(Size) * FLongColumns.size() : 0, std::string());
   FLongNulls.assign(FLongValues.size(), 1);
   PrepareFetchPlan();
+  // Rows hold at least the described row image, whatever size was asked.
+  const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)),
+                                                FProps.RecordSize());
+  FRecordSize = static_cast<std::int32_t>(Row);
+  FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
+  const std::size_t CacheSize = std::max<std::size_t>(static_cast<std::size_t>(Size) * Row, 1);
   // The statement has just been executed: the ODBC cursor stands before its
   // first row. Scrollable cursors still start with an absolute fetch.
   FOdbcRow = FForwardOnly ? 0 : -1;
   if (Allocate) {
-    // Both buffers hold at least the described row, whatever size was asked.
-    const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(FRecordSize), FProps.RecordSize());
-    FCache.assign(std::max<std::size_t>(static_cast<std::size_t>(Size) * Row, 1), 0);
+    FCache.assign(CacheSize, 0);
     FRowBuffer.assign(std::max<std::size_t>(Row, 1), 0);
-    FRecordSize = static_cast<std::int32_t>(Row);
-    FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
-    FBound = false;
+    FBound = false;  // the columns are bound to the new row buffer first
     NextBlock(UniDirectional);
   } else {
+    // Buffers keep their contents; they only grow when a larger row set is
+    // asked for (and the columns are then bound again before fetching).
+    if (FCache.size() < CacheSize) FCache.resize(CacheSize, 0);
+    if (FRowBuffer.size() < Row) {
+      FRowBuffer.resize(std::max<std::size_t>(Row, 1), 0);
+      FBound = false;
+    }
     FDeletedRows.clear();
   }
 }
@@ -145,6 +152,7 @@ SQLRETURN TODBC::PriorBlock() {
 }
 
 SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
+  if (FCache.empty()) RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
   if (!FBound) BindColumns(FRowBuffer.data(), false);
   const std::size_t Row = static_cast<std::size_t>(FRecordSize);
 
@@ -216,6 +224,7 @@ void TODBC::RecordDeletedRow(std::int32_t Position) {
 }
 
 int TODBC::GetNextRow(unsigned char* Destination, bool UniDirectional) {
+  if (FCache.empty()) return rsEnd;
   if (FCurRow + FBlock * FRowSetSize + 1 == FEndPos || (FRecordCount == 0 && FCurRow == 0)) return rsEnd;
   if (FCurRow < FRowSetSize - 1) {
     ++FCurRow;
@@ -229,6 +238,7 @@ int TODBC::GetNextRow(unsigned char* Destination, bool UniDirectional) {
 }
 
 int TODBC::GetPriorRow(unsigned char* Destination) {
+  if (FCache.empty()) return rsBeginning;
   if (FCurRow >= 1) {
     --FCurRow;
   } else if (FBlock <= 0) {
@@ -244,7 +254,7 @@ int TODBC::GetCurrentRow(unsigned char* Destination) {
   std::int16_t Row = FCurRow;
   if (Row + FBlock * FRowSetSize == FEndPos) --Row;
   // Before the block's first row there is no current row to copy.
-  if (Row < 0 || FBlock < 0) return rsBeginning;
+  if (Row < 0 || FBlock < 0 || FCache.empty()) return rsBeginning;
   FCurRow = Row;
   std::memcpy(Destination, CacheRow(Row), static_cast<std::size_t>(FRecordSize));
   return rsRow;

@@ -145,6 +145,40 @@ TEST_P(CursorFetch, ForwardOnlyDeliversEveryRow) {
   }
 }
 
+// After the statement runs again, the cursor starts over at row 0 and sees
+// the result as it is now.
+TEST_P(CursorFetch, ResetPositionAfterExecutingAgain) {
+  const DataSource Ds = SourceOf(GetParam());
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  const std::string T = TableName("reset");
+  MakeNumberedTable(Ds, T, 30);
+  TableDropper Drop{Ds, T};
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Open("SELECT id FROM " + T + " ORDER BY id", 20);
+  std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
+  for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  ExecSql(Ds, {"INSERT INTO " + T + " (id, tag) VALUES (30, 'r30'), (31, 'r31')"});
+  ExecuteStatement(C.Statement(), true);
+  C.ResetPosition(false);
+  EXPECT_EQ(C.RecordCount(), -2);
+  for (int I = 0; I < 32; ++I) {
+    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow) << I;
+    ASSERT_EQ(IdOf(C, Row), I);
+  }
+  EXPECT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+  EXPECT_EQ(C.RecordCount(), 32);
+
+  // Without allocation the row set only forgets its position; the counts
+  // and the first block come from the caller's next steps.
+  ExecuteStatement(C.Statement(), true);
+  C.SetRowSet(20, C.Props().RecordSize(), false, false);
+  EXPECT_EQ(C.Block(), -1);
+  EXPECT_EQ(C.EndPos(), -2);
+  C.MoveFirst();
+  ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  EXPECT_EQ(IdOf(C, Row), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CursorFetch, ::testing::ValuesIn(AllKinds()),
                          [](const auto& Info) { return std::string(Info.param == "postgres-noupd" ? "postgres_noupd" : Info.param); });
 

@@ -101,6 +101,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT id, s, d, t, ts, dc, f, i16, i32, b, big FROM " + T + " ORDER BY id");
   EXPECT_EQ(C.Column(10).FieldClass(), fcZSTRING);
+  EXPECT_EQ(C.Column(10).SqlType(), SQL_BIGINT);
   bool Blank = false;
 
   Record R1(C);
@@ -197,7 +198,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
     const TColumnDesc& D = C.Column(F - 1);
     const std::uint16_t S = Slot(F);
     Ind[F - 1] = S == 0 ? SQL_NULL_DATA : D.BufferType() == SQL_C_CHAR ? SQL_NTS : static_cast<SQLLEN>(S);
-    const SQLSMALLINT Sql = D.SqlType() == -25 ? SQL_BIGINT : D.SqlType();
+    const SQLSMALLINT Sql = D.SqlType();
     const SQLULEN Size = D.BufferType() == SQL_C_CHAR ? D.AreaLength() : D.DataLength();
     ASSERT_TRUE(Succeeded(SQLBindParameter(Insert, static_cast<SQLUSMALLINT>(F), SQL_PARAM_INPUT, D.BufferType(), Sql,
                                            Size, D.Scale(), W.Data() + D.DataOffset(),
