@@ -115,14 +115,12 @@ void TODBCSessionList::CloseAll() {
 }
 
 int TODBCSessionList::GetCount() const {
-  auto* Self = const_cast<TODBCSessionList*>(this);
-  TCriticalSectionGuard Guard(Self->FLock);
+  TCriticalSectionGuard Guard(FLock);
   return FSessions.Count();
 }
 
 TODBCSession* TODBCSessionList::GetSession(int Index) const {
-  auto* Self = const_cast<TODBCSessionList*>(this);
-  TCriticalSectionGuard Guard(Self->FLock);
+  TCriticalSectionGuard Guard(FLock);
   return FSessions.Get(Index);
 }
 

@@ -56,10 +56,10 @@ class TODBCSessionList : public TObject {
   void SetCurrentSession(TODBCSession* Value) { FCurrentSession.store(Value); }
 
   /// The session lock.
-  TCriticalSection& Lock() { return FLock; }
+  TCriticalSection& Lock() const { return FLock; }
 
  private:
-  TCriticalSection FLock;
+  mutable TCriticalSection FLock;
   std::atomic<TODBCSession*> FCurrentSession{nullptr};
   TListOf<TODBCSession> FSessions;
 };
