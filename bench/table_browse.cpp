@@ -1,0 +1,368 @@
+// Browsing a table with TODBCTable against raw ODBC and pyodbc, on SQLite,
+// PostgreSQL and MariaDB. The table has an integer, a VARCHAR(30), a
+// DECIMAL(10,2), a DATE and a nullable VARCHAR(30) column; every way reads
+// every value of every row in its natural type:
+//
+//   table     TODBCTable: Open, First, Next to Eof, each field read as
+//             integer, string, float, date and (null test, string);
+//   raw       the same fetch calls on a static cursor with the same
+//             attributes, values bound and converted by hand;
+//   uni       a unidirectional TODBCTable;
+//   forward   a raw SQLFetch loop on a forward-only statement;
+//   pyodbc    Debian's python3-pyodbc iterating the same query.
+//
+// Each way runs several times and the best run counts. Then the peak memory
+// of a unidirectional browse is measured in child processes over 10,000 and
+// 1,000,000 rows. The last line holds the ratios.
+//
+//   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb]
+//   table_browse --uni-memory ENGINE ROWS   (child mode: prints the peak RSS)
+//
+// Servers: scripts/servers start (the tests' private configuration is used).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "zephrin/components/Database.h"
+#include "zephrin/components/Table.h"
+#include "zephrin/db/Field.h"
+#include "zephrin/rtl/DateTime.h"
+
+using namespace zephrin;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const Table = "bench_browse";
+
+[[noreturn]] void Die(const std::string& Text) {
+  std::fprintf(stderr, "table_browse: %s\n", Text.c_str());
+  std::exit(1);
+}
+
+test::DataSource SourceOf(const std::string& Kind) {
+  if (Kind == "sqlite") {
+    // One database file per process, reused by every way of this engine.
+    static test::DataSource Sqlite = test::FreshSqlite();
+    return Sqlite;
+  }
+  if (Kind == "postgres") return test::Postgres(true);
+  if (Kind == "mariadb") return test::MariaDB();
+  Die("unknown engine " + Kind);
+}
+
+std::string FillSql(const std::string& Kind, long Rows) {
+  const std::string Last = std::to_string(Rows - 1);
+  const std::string T = Table;
+  if (Kind == "sqlite")
+    return "INSERT INTO " + T + " WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < " + Last +
+           ") SELECT n, 'name ' || n, (n % 100000) * 0.25, date('2020-01-01', '+' || (n % 3000) || ' days'), "
+           "CASE WHEN n % 3 = 0 THEN NULL ELSE 'opt ' || n END FROM s";
+  if (Kind == "postgres")
+    return "INSERT INTO " + T + " SELECT n, 'name ' || n, (n % 100000) * 0.25, DATE '2020-01-01' + (n % 3000), "
+           "CASE WHEN n % 3 = 0 THEN NULL ELSE 'opt ' || n END FROM generate_series(0, " + Last + ") n";
+  return "INSERT INTO " + T + " SELECT seq, CONCAT('name ', seq), (seq % 100000) * 0.25, "
+         "DATE_ADD('2020-01-01', INTERVAL (seq % 3000) DAY), IF(seq % 3 = 0, NULL, CONCAT('opt ', seq)) FROM seq_0_to_" +
+         Last;
+}
+
+void MakeTable(const test::DataSource& Ds, const std::string& Kind, long Rows) {
+  test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table,
+                     std::string("CREATE TABLE ") + Table +
+                         " (id INTEGER, name VARCHAR(30), amount DECIMAL(10,2), d DATE, opt VARCHAR(30) NULL)",
+                     FillSql(Kind, Rows)});
+}
+
+double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Clock::now() - From).count(); }
+
+// What a browse saw, so that no way can skip its work.
+struct Tally {
+  long Rows = 0;
+  double Sum = 0;
+  void Add(long Id, std::size_t NameLength, double Amount, double Date, bool OptNull, std::size_t OptLength) {
+    ++Rows;
+    Sum += static_cast<double>(Id) + static_cast<double>(NameLength) + Amount + Date +
+           (OptNull ? 0.0 : static_cast<double>(OptLength));
+  }
+};
+
+// Best time of `Repeat` runs; every run must see `Rows` rows and the same sum.
+double Best(int Repeat, long Rows, const std::function<Tally()>& Once, const char* Name, double& Sum) {
+  double BestTime = 1e100;
+  for (int I = 0; I < Repeat; ++I) {
+    const auto Start = Clock::now();
+    const Tally T = Once();
+    BestTime = std::min(BestTime, Seconds(Start));
+    if (T.Rows != Rows) Die(std::string(Name) + " saw " + std::to_string(T.Rows) + " rows");
+    if (Sum == 0) Sum = T.Sum;
+    else if (std::fabs(T.Sum - Sum) > 1e-6 * std::fabs(Sum)) Die(std::string(Name) + " read other values");
+  }
+  return BestTime;
+}
+
+// --- Zephrin ---------------------------------------------------------------------
+
+Tally BrowseTable(const test::DataSource& Ds, bool Uni) {
+  TODBCDatabase Db(nullptr);
+  Db.SetDataSourceName(Ds.dsn);
+  Db.SetLoginPrompt(false);
+  Db.Params()->SetValues("USER NAME", Ds.user);
+  Db.Params()->SetValues("PASSWORD", Ds.password);
+  TODBCTable T(nullptr);
+  T.SetDataBase(&Db);
+  T.SetTableName(Table);
+  T.SetUniDirectional(Uni);
+  T.Open();
+  TField* Id = T.FieldByName("id");
+  TField* Name = T.FieldByName("name");
+  TField* Amount = T.FieldByName("amount");
+  TField* D = T.FieldByName("d");
+  TField* Opt = T.FieldByName("opt");
+  Tally R;
+  if (!Uni) T.First();
+  for (; !T.Eof(); T.Next()) {
+    const bool OptNull = Opt->IsNull();
+    R.Add(Id->AsInteger(), Name->AsString().size(), Amount->AsFloat(), D->AsDateTime(), OptNull,
+          OptNull ? 0 : Opt->AsString().size());
+  }
+  T.Close();
+  return R;
+}
+
+// --- Raw ODBC ----------------------------------------------------------------------
+
+void Check(SQLRETURN Rc, SQLSMALLINT Type, SQLHANDLE Handle, const char* What) {
+  if (SQL_SUCCEEDED(Rc)) return;
+  SQLCHAR State[6] = {0}, Message[512] = {0};
+  SQLINTEGER Native = 0;
+  SQLSMALLINT Length = 0;
+  SQLGetDiagRec(Type, Handle, 1, State, &Native, Message, sizeof Message, &Length);
+  Die(std::string(What) + ": " + reinterpret_cast<char*>(State) + " " + reinterpret_cast<char*>(Message));
+}
+
+// A date as text "yyyy-mm-dd" to the day number the table's date fields give.
+double DateValue(const char* Text) {
+  int Y = 0, M = 0, D = 0;
+  std::sscanf(Text, "%d-%d-%d", &Y, &M, &D);
+  return EncodeDate(Y, M, D);
+}
+
+Tally BrowseRaw(const test::DataSource& Ds, bool ForwardOnly) {
+  SQLHENV Env = SQL_NULL_HENV;
+  SQLHDBC Dbc = SQL_NULL_HDBC;
+  SQLHSTMT S = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
+  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
+  SQLSetConnectAttr(Dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), 0);
+  Check(SQLConnect(Dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.dsn.c_str())), SQL_NTS,
+                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.user.c_str())), SQL_NTS,
+                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.password.c_str())), SQL_NTS),
+        SQL_HANDLE_DBC, Dbc, "connect");
+  SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S);
+  SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_INTEGER);
+  SQLSetStmtAttr(S, SQL_ATTR_CURSOR_TYPE,
+                 reinterpret_cast<SQLPOINTER>(ForwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC),
+                 SQL_IS_UINTEGER);
+  SQLSetStmtAttr(S, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_VALUES), SQL_IS_INTEGER);
+  SQLSetStmtAttr(S, SQL_ATTR_USE_BOOKMARKS, reinterpret_cast<SQLPOINTER>(SQL_UB_OFF), SQL_IS_INTEGER);
+  const std::string Sql = std::string("SELECT * FROM ") + Table;
+  Check(SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, S,
+        "prepare");
+  Check(SQLExecute(S), SQL_HANDLE_STMT, S, "execute");
+  SQLINTEGER Id = 0;
+  char Name[32], Amount[16], Date[16], Opt[32];
+  SQLLEN IdInd = 0, NameInd = 0, AmountInd = 0, DateInd = 0, OptInd = 0;
+  SQLBindCol(S, 1, SQL_C_SLONG, &Id, 0, &IdInd);
+  SQLBindCol(S, 2, SQL_C_CHAR, Name, sizeof Name, &NameInd);
+  SQLBindCol(S, 3, SQL_C_CHAR, Amount, sizeof Amount, &AmountInd);
+  SQLBindCol(S, 4, SQL_C_CHAR, Date, sizeof Date, &DateInd);
+  SQLBindCol(S, 5, SQL_C_CHAR, Opt, sizeof Opt, &OptInd);
+  Tally R;
+  auto Take = [&] {
+    const std::string N(Name, NameInd > 0 ? static_cast<std::size_t>(NameInd) : 0);
+    const bool OptNull = OptInd == SQL_NULL_DATA;
+    const std::string O = OptNull ? std::string() : std::string(Opt, static_cast<std::size_t>(OptInd));
+    R.Add(Id, N.size(), std::strtod(Amount, nullptr), DateValue(Date), OptNull, O.size());
+  };
+  if (ForwardOnly) {
+    while (SQL_SUCCEEDED(SQLFetch(S))) Take();
+  } else {
+    // The fetch calls of the engine's cursor: one absolute fetch, then next.
+    if (SQL_SUCCEEDED(SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1))) {
+      Take();
+      while (SQL_SUCCEEDED(SQLFetchScroll(S, SQL_FETCH_NEXT, 0))) Take();
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, S);
+  SQLDisconnect(Dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, Env);
+  return R;
+}
+
+// --- pyodbc --------------------------------------------------------------------------
+
+// Runs the same browse in /usr/bin/python3 with pyodbc; returns its time in
+// seconds, or a negative value when pyodbc is not there. The password goes
+// to the child in its environment, never on its command line.
+double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
+  const std::string Script =
+      "import os, sys, time, pyodbc\n"
+      "c = pyodbc.connect('DSN=' + os.environ['ZB_DSN'] + ';UID=' + os.environ['ZB_USER'] + ';PWD=' + "
+      "os.environ['ZB_PASSWORD'])\n"
+      "t = time.perf_counter()\n"
+      "cur = c.cursor()\n"
+      "cur.execute('SELECT * FROM " + std::string(Table) + "')\n"
+      "n = 0\n"
+      "for r in cur:\n"
+      "    a, b, m, d, o = r[0], r[1], float(r[2]), r[3], r[4]\n"
+      "    n += 1\n"
+      "print(time.perf_counter() - t, n)\n";
+  ::setenv("ZB_DSN", Ds.dsn.c_str(), 1);
+  ::setenv("ZB_USER", Ds.user.c_str(), 1);
+  ::setenv("ZB_PASSWORD", Ds.password.c_str(), 1);
+  const std::string Path = "/tmp/table_browse_" + std::to_string(::getpid()) + ".py";
+  if (FILE* F = std::fopen(Path.c_str(), "w")) {
+    std::fputs(Script.c_str(), F);
+    std::fclose(F);
+  } else {
+    return -1;
+  }
+  double Best = -1;
+  for (int I = 0; I < 2; ++I) {
+    FILE* P = ::popen(("/usr/bin/python3 " + Path + " 2>/dev/null").c_str(), "r");
+    if (P == nullptr) break;
+    double Time = -1;
+    long N = 0;
+    if (std::fscanf(P, "%lf %ld", &Time, &N) != 2) Time = -1;
+    ::pclose(P);
+    if (Time < 0 || N != Rows) break;
+    Best = Best < 0 ? Time : std::min(Best, Time);
+  }
+  ::unsetenv("ZB_PASSWORD");
+  std::remove(Path.c_str());
+  return Best;
+}
+
+// --- Peak memory of a unidirectional browse ---------------------------------------
+
+long PeakKilobytes() {
+  rusage U{};
+  ::getrusage(RUSAGE_SELF, &U);
+  return U.ru_maxrss;
+}
+
+// Child mode: fills a table of `Rows` rows, then browses it unidirectionally
+// and prints the peak resident size before and after the browse.
+int UniMemoryChild(const std::string& Kind, long Rows) {
+  test::EnsureOdbcConfig();
+  const test::DataSource Ds = SourceOf(Kind);
+  MakeTable(Ds, Kind, Rows);
+  // Load the driver once before measuring, so that the baseline holds it.
+  BrowseTable(Ds, true);
+  const long Before = PeakKilobytes();
+  const Tally T = BrowseTable(Ds, true);
+  const long After = PeakKilobytes();
+  std::printf("%ld %ld %ld\n", T.Rows, Before, After);
+  return 0;
+}
+
+// Peak kilobytes of a child browsing `Rows` rows, or -1.
+long UniMemory(const std::string& Self, const std::string& Kind, long Rows, long& Baseline) {
+  FILE* P = ::popen((Self + " --uni-memory " + Kind + " " + std::to_string(Rows)).c_str(), "r");
+  if (P == nullptr) return -1;
+  long N = 0, Before = 0, After = 0;
+  const int Got = std::fscanf(P, "%ld %ld %ld", &N, &Before, &After);
+  ::pclose(P);
+  if (Got != 3 || N != Rows) return -1;
+  Baseline = Before;
+  return After;
+}
+
+struct Result {
+  std::string Kind;
+  long Rows = 0;
+  double Table = 0, Raw = 0, Uni = 0, Forward = 0, Pyodbc = -1;
+  long Mem10k = -1, Mem1M = -1, Base10k = 0, Base1M = 0;
+};
+
+std::string Fixed(double Value, int Decimals) {
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%.*f", Decimals, Value);
+  return Text;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  if (Argc == 4 && std::string(Argv[1]) == "--uni-memory") return UniMemoryChild(Argv[2], std::stol(Argv[3]));
+  long Rows = 100000;
+  int Repeat = 3;
+  bool Memory = true;
+  std::vector<std::string> Engines{"sqlite", "postgres", "mariadb"};
+  for (int I = 1; I < Argc; ++I) {
+    const std::string A = Argv[I];
+    auto Next = [&]() -> std::string {
+      if (I + 1 >= Argc) Die("missing value after " + A);
+      return Argv[++I];
+    };
+    if (A == "--rows") Rows = std::stol(Next());
+    else if (A == "--repeat") Repeat = std::stoi(Next());
+    else if (A == "--no-memory") Memory = false;
+    else if (A == "--engines") {
+      Engines.clear();
+      std::stringstream List(Next());
+      for (std::string E; std::getline(List, E, ',');) Engines.push_back(E);
+    } else Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory)");
+  }
+  test::EnsureOdbcConfig();
+  std::vector<Result> Results;
+  for (const std::string& Kind : Engines) {
+    const test::DataSource Ds = SourceOf(Kind);
+    std::string Why;
+    if (!test::ServerAvailable(Ds, &Why)) Die(Why);
+    MakeTable(Ds, Kind, Rows);
+    Result R;
+    R.Kind = Kind;
+    R.Rows = Rows;
+    double Sum = 0;
+    R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(Ds, false); }, "raw", Sum);
+    R.Table = Best(Repeat, Rows, [&] { return BrowseTable(Ds, false); }, "table", Sum);
+    R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(Ds, true); }, "forward", Sum);
+    R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(Ds, true); }, "uni", Sum);
+    R.Pyodbc = BrowsePyodbc(Ds, Rows);
+    test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table});
+    if (Memory) {
+      const std::string Self = "/proc/" + std::to_string(::getpid()) + "/exe";
+      R.Mem10k = UniMemory(Self, Kind, 10000, R.Base10k);
+      R.Mem1M = UniMemory(Self, Kind, 1000000, R.Base1M);
+    }
+    Results.push_back(R);
+  }
+  std::printf("%-9s %8s %9s %9s %9s %9s %9s   peak KiB of a unidirectional browse (10k / 1M rows)\n", "engine",
+              "rows", "table s", "raw s", "uni s", "forward s", "pyodbc s");
+  std::string Last = "ratios:";
+  for (const Result& R : Results) {
+    std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9s   %ld / %ld (before the browse %ld / %ld)\n", R.Kind.c_str(),
+                R.Rows, R.Table, R.Raw, R.Uni, R.Forward, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
+                R.Mem10k, R.Mem1M, R.Base10k, R.Base1M);
+    Last += " " + R.Kind + " table/raw=" + Fixed(R.Table / R.Raw, 3) + " uni/forward=" + Fixed(R.Uni / R.Forward, 3) +
+            " pyodbc/table=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Table, 2)) +
+            " qt/table=n/a";
+    if (R.Mem10k > 0 && R.Mem1M > 0) Last += " uni-peak-1M/10k=" + Fixed(double(R.Mem1M) / double(R.Mem10k), 2);
+  }
+  std::printf("%s\n", Last.c_str());
+  return 0;
+}
