@@ -297,16 +297,23 @@ std::string Format(std::string_view Fmt, std::span<const FormatArg> Args) {
       Left = true;
       ++I;
     }
+    // Widths and precisions come from the format text: a number too large
+    // to mean anything is refused before it can overflow.
+    constexpr int MaxWidth = 4096;
+    auto ReadNumber = [&](int& Value) {
+      while (I < Fmt.size() && Fmt[I] >= '0' && Fmt[I] <= '9') {
+        Value = Value * 10 + (Fmt[I++] - '0');
+        if (Value > MaxWidth) FormatError(Fmt);
+      }
+    };
     int Width = 0, Precision = -1;
-    while (I < Fmt.size() && Fmt[I] >= '0' && Fmt[I] <= '9') Width = Width * 10 + (Fmt[I++] - '0');
+    ReadNumber(Width);
     if (I < Fmt.size() && Fmt[I] == '.') {
       Precision = 0;
       ++I;
-      while (I < Fmt.size() && Fmt[I] >= '0' && Fmt[I] <= '9')
-        Precision = Precision * 10 + (Fmt[I++] - '0');
+      ReadNumber(Precision);
     }
-    if (I >= Fmt.size() || ArgIndex >= Args.size() || Width > 4096 || Precision > 4096)
-      FormatError(Fmt);
+    if (I >= Fmt.size() || ArgIndex >= Args.size()) FormatError(Fmt);
     const FormatArg& A = Args[ArgIndex++];
     char Type = static_cast<char>(Fmt[I] | 0x20);  // lower case
     std::string Piece;

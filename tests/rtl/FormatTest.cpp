@@ -57,6 +57,7 @@ TEST(FormatMessages, AMissingOrMismatchedArgumentRaisesNamingTheFormat) {
   const Case Cases[] = {
       {"%s and %s", {"one"}}, {"%d", {"text"}}, {"%s", {5}},   {"%f", {5}},
       {"50%", {}},            {"%q", {1}},      {"%d", {1.5}},
+      {"%99999999999d", {1}}, {"%.99999999999f", {1.5}},
   };
   for (const Case& C : Cases) {
     try {
