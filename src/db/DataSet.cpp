@@ -91,8 +91,12 @@ void TDataSet::OpenDataSet() {
   try {
     OpenCursor(false);
     ClearBuffers();
-    UpdateBufferCount();
-    GetNextRecords();
+    // A descendant may open without the record cursor (a statement run for
+    // its effect): the dataset is then active without records or buffers.
+    if (FInternalOpenComplete) {
+      UpdateBufferCount();
+      GetNextRecords();
+    }
     FBOF = true;
     SetState(dsBrowse);
   } catch (...) {
@@ -225,7 +229,7 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
 }
 
 void TDataSet::UpdateBufferCount() {
-  if (!IsCursorOpen()) return;
+  if (!FInternalOpenComplete || !IsCursorOpen()) return;
   int Count = 1;
   for (TDataSource* Source : FDataSources) Count = std::max(Count, Source->MaxBufferCount());
   SetBufferCount(Count);
@@ -333,6 +337,7 @@ void TDataSet::SetCurrentRecord(int Index) {
 // Fetches the record after the ring's last one into the spare buffer. A full
 // ring drops its first record: the buffer pointers rotate by one.
 bool TDataSet::GetNextRecord() {
+  if (FBuffers.empty()) return false;
   if (FRecordCount > 0) SetCurrentRecord(FRecordCount - 1);
   if (GetRecord(FBuffers[static_cast<std::size_t>(FRecordCount)], gmNext, true) != grOK) {
     CursorPosChanged();
@@ -351,6 +356,7 @@ bool TDataSet::GetNextRecord() {
 // Fetches the record before the ring's first one and puts it first. The
 // records already held move up by one; a full ring drops its last record.
 bool TDataSet::GetPriorRecord() {
+  if (FBuffers.empty()) return false;
   if (FRecordCount > 0) SetCurrentRecord(0);
   if (GetRecord(FBuffers[static_cast<std::size_t>(FRecordCount)], gmPrior, true) != grOK) {
     CursorPosChanged();
@@ -620,6 +626,7 @@ void TDataSet::Edit() {
 
 void TDataSet::BeginInsertAppend() {
   CheckBrowseMode();
+  if (FBuffers.empty()) DatabaseError(SDataSetClosed, this);  // no record cursor
   CheckCanModify();
   DoBeforeInsert();
   DoBeforeScroll();

@@ -104,6 +104,8 @@ class TMemoryDataSet : public TDataSet {
   bool ReadOnlyData = false;
   /// Deliver smallint and word values in 4 bytes, as a driver layer may.
   bool WideShorts = false;
+  /// Open without the record cursor (`OpenCursor` skips the base's open).
+  bool OpenWithoutRecords = false;
   /// The data source `GetDataSource` reports (a master).
   TDataSource* Master = nullptr;
   /// The next `InternalPost` calls raise this many times.
@@ -260,6 +262,7 @@ class TMemoryDataSet : public TDataSet {
   }
   void OpenCursor(bool InfoQuery) override {
     Calls.push_back(InfoQuery ? "OpenCursor:info" : "OpenCursor");
+    if (!InfoQuery && OpenWithoutRecords) return;  // as a statement run for its effect
     TDataSet::OpenCursor(InfoQuery);
   }
   void CloseCursor() override {

@@ -365,6 +365,23 @@ TEST(DataSetOpenClose, RefreshClosesAndReopensWithTheEvents) {
   EXPECT_EQ(People->FieldByName("ID")->AsInteger(), 2);
 }
 
+TEST(DataSetOpenClose, OpenWithoutRecordCursorIsActiveAndEmpty) {
+  auto People = MakePeople(3);
+  People->OpenWithoutRecords = true;
+  TRing Ring(*People, 3);
+  People->Open();
+  EXPECT_TRUE(People->GetActive());
+  EXPECT_TRUE(People->IsEmpty());
+  EXPECT_TRUE(People->Bof() && People->Eof());
+  People->Next();
+  People->Prior();
+  EXPECT_TRUE(People->FieldDefs().Count() == 0 && People->FieldCount() == 0);
+  EXPECT_EQ(DatabaseErrorOf([&] { People->Insert(); }),
+            "People: Cannot perform this operation on a closed dataset");
+  People->Close();
+  EXPECT_EQ(People->MajorCalls(), (std::vector<std::string>{"OpenCursor", "CloseCursor"}));
+}
+
 TEST(DataSetOpenClose, CheckActiveAndCheckInactiveNameTheDataSet) {
   auto People = MakePeople(1);
   EXPECT_EQ(DatabaseErrorOf([&] { People->CheckActive(); }),
