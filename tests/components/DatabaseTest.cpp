@@ -9,6 +9,8 @@
 #include "ConnectionFixture.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
+#include "zephrin/components/Table.h"
+#include "zephrin/db/Field.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Application.h"
@@ -365,6 +367,29 @@ TEST_P(TransactionTest, ClosingInsideATransactionRollsBack) {
     EXPECT_EQ(Count(), "0") << Level;
     Db.Open();
   }
+}
+
+TEST_P(TransactionTest, AnOpenTableKeepsBrowsingAcrossCommitAndRollbackAndClosesWithTheDatabase) {
+  for (int I = 1; I <= 30; ++I) test::ExecOn(Db, "INSERT INTO zt_items VALUES (" + std::to_string(I) + ")");
+  TODBCTable Table(nullptr);
+  Table.SetDataBase(&Db);
+  Table.SetTableName("zt_items");
+  Table.Open();
+  Table.Next();
+  for (ODBCXEnd End : {xendCOMMIT, xendABORT}) {
+    Db.StartTransaction();
+    test::ExecOn(Db, "INSERT INTO zt_items VALUES (100)");
+    if (End == xendCOMMIT) Db.Commit(); else Db.Rollback();
+    int Seen = 0;
+    for (Table.First(); !Table.Eof(); Table.Next()) ++Seen;
+    EXPECT_EQ(Seen, 30) << "rows of the cursor opened before the transaction";
+    Table.Last();
+    EXPECT_EQ(Table.FieldByName("id")->AsInteger(), 30);
+  }
+  EXPECT_EQ(Count(), "31");
+  Db.Close();
+  EXPECT_FALSE(Table.GetActive());
+  EXPECT_EQ(Db.GetDataSetCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransactionTest,
