@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "zephrin/rtl/Exceptions.h"
 
@@ -69,6 +71,25 @@ std::int64_t SeekTarget(std::int64_t Offset, TSeekOrigin Origin, std::int64_t Cu
   return Target;
 }
 
+// Largest memory stream: far beyond any real value, and small enough that
+// asking for it is an ordinary allocation request.
+constexpr std::int64_t MaxMemoryStreamSize = std::int64_t{1} << 40;
+
+// Resizes a stream's buffer; a size the memory cannot hold raises the
+// stream error instead of a bare allocation failure.
+template <class Buffer>
+void ResizeBuffer(Buffer& Data, std::int64_t NewSize) {
+  if (NewSize < 0) throw EStreamError("Invalid stream size");
+  try {
+    if (NewSize > MaxMemoryStreamSize) throw std::length_error("size");
+    Data.resize(static_cast<std::size_t>(NewSize), 0);
+  } catch (const std::bad_alloc&) {
+    throw EStreamError("Out of memory while expanding memory stream");
+  } catch (const std::length_error&) {
+    throw EStreamError("Out of memory while expanding memory stream");
+  }
+}
+
 // Bytes that can be read at Pos of a stream of Size.
 std::int64_t Available(std::int64_t Pos, std::int64_t Size, std::int64_t Count) {
   if (Count <= 0 || Pos >= Size) return 0;
@@ -102,8 +123,7 @@ std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t NewSize) {
-  if (NewSize < 0) throw EStreamError("Invalid stream size");
-  FData.resize(static_cast<std::size_t>(NewSize), 0);
+  ResizeBuffer(FData, NewSize);
   if (FPosition > NewSize) FPosition = NewSize;
 }
 
@@ -116,7 +136,8 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream& Stream) {
   Stream.SetPosition(0);
   std::int64_t Count = Stream.Size();
-  std::vector<std::uint8_t> Data(static_cast<std::size_t>(Count));
+  std::vector<std::uint8_t> Data;
+  ResizeBuffer(Data, Count);
   if (Count != 0) Stream.ReadBuffer(Data.data(), Count);
   FData = std::move(Data);
   FPosition = 0;
@@ -222,7 +243,7 @@ std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
   if (Count <= 0) return 0;
   std::int64_t End = 0;
   if (__builtin_add_overflow(FPosition, Count, &End)) throw EWriteError("Stream write error");
-  if (End > Size()) FData.resize(static_cast<std::size_t>(End), '\0');
+  if (End > Size()) ResizeBuffer(FData, End);
   std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
   FPosition = End;
   return Count;
@@ -234,8 +255,7 @@ std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TStringStream::SetSize(std::int64_t NewSize) {
-  if (NewSize < 0) throw EStreamError("Invalid stream size");
-  FData.resize(static_cast<std::size_t>(NewSize), '\0');
+  ResizeBuffer(FData, NewSize);
   if (FPosition > NewSize) FPosition = NewSize;
 }
 

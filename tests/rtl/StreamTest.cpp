@@ -114,6 +114,23 @@ TEST(MemoryStream, SeekingBeforeTheBeginningRaisesAndKeepsThePosition) {
   EXPECT_EQ(S.Position(), 0);
 }
 
+TEST(MemoryStream, ASizeMemoryCannotHoldRaisesTheStreamError) {
+  TMemoryStream M;
+  TStringStream S;
+  for (TStream* Stream : {static_cast<TStream*>(&M), static_cast<TStream*>(&S)}) {
+    Stream->WriteBuffer("ab", 2);
+    try {
+      Stream->SetSize(std::int64_t{1} << 62);
+      ADD_FAILURE() << Stream->ClassName();
+    } catch (const EStreamError& E) {
+      EXPECT_EQ(E.Message(), "Out of memory while expanding memory stream");
+    }
+    Stream->Seek(std::int64_t{1} << 62, soFromBeginning);
+    EXPECT_THROW(Stream->WriteBuffer("x", 1), EStreamError);
+    EXPECT_EQ(Stream->Size(), 2);  // unchanged
+  }
+}
+
 class FileStreamTest : public testing::Test {
  protected:
   void SetUp() override {

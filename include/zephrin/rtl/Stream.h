@@ -42,7 +42,9 @@ class TStream : public TObject {
 
 /// A stream held in memory; the position may lie beyond the end (reading
 /// there gives nothing, writing fills the gap with zero bytes). Seeking
-/// before the beginning raises `EStreamError`.
+/// before the beginning raises `EStreamError`; so does growing beyond what
+/// memory holds (at most 2^40 bytes): "Out of memory while expanding memory
+/// stream".
 class TMemoryStream : public TStream {
  public:
   std::int64_t Read(void* Buffer, std::int64_t Count) override;
@@ -108,7 +110,7 @@ class TFileStream : public TStream {
   int FHandle = -1;
 };
 
-/// A memory stream over a string (bytes as characters).
+/// A memory stream over a string (bytes as characters), with the same rules.
 class TStringStream : public TStream {
  public:
   explicit TStringStream(std::string Data = {}) : FData(std::move(Data)) {}
