@@ -43,7 +43,7 @@ namespace {
 struct Options {
   long Rows = 100000;
   long MariaRows = 1000000;
-  int Repeat = 3;
+  int Repeat = 5;
   std::vector<std::string> Engines{"sqlite", "postgres", "mariadb"};
 };
 
@@ -254,7 +254,7 @@ int main(int Argc, char** Argv) {
   for (const std::string& Kind : O.Engines) {
     Results.push_back(Measure(Kind, O.Rows, O.Rows, O.Repeat));
     if (Kind == "mariadb" && O.MariaRows > 0 && O.MariaRows != O.Rows)
-      Results.push_back(Measure(Kind, O.MariaRows, 20000, 1));
+      Results.push_back(Measure(Kind, O.MariaRows, 20000, std::min(O.Repeat, 3)));
   }
   std::printf("%-9s %9s %12s %12s %12s %12s  (rows/s; literal over its first rows)\n", "engine", "rows", "cursor",
               "same", "literal", "forward");
