@@ -23,14 +23,18 @@ void TApplication::HandleException(TObject* Sender) noexcept {
   std::exception_ptr E = std::current_exception();
   if (!E) return;
   try {
+    try {
+      std::rethrow_exception(E);
+    } catch (const EAbort&) {
+      return;  // the silent exception shows nothing and reaches no handler
+    } catch (...) {
+    }
     if (FOnException) {
       FOnException(Sender, E);
       return;
     }
     try {
       std::rethrow_exception(E);
-    } catch (const EAbort&) {
-      // The silent exception shows nothing.
     } catch (const std::exception& Ex) {
       ShowException(Ex);
     } catch (...) {

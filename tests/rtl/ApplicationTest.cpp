@@ -50,13 +50,18 @@ TEST_F(ApplicationTest, HandleExceptionShowsTheMessageAsAnErrorDialog) {
 }
 
 TEST_F(ApplicationTest, AbortIsSilentAndNothingIsShownWithoutAnException) {
+  int HandlerCalls = 0;
   try {
     Abort();
   } catch (...) {
     Application->HandleException(nullptr);
+    Application->SetOnException([&](TObject*, std::exception_ptr) { ++HandlerCalls; });
+    Application->HandleException(nullptr);  // not even to the handler
+    Application->SetOnException(nullptr);
   }
   Application->HandleException(nullptr);  // outside a catch block
   EXPECT_TRUE(FPresenter->Messages().empty());
+  EXPECT_EQ(HandlerCalls, 0);
 }
 
 TEST_F(ApplicationTest, OnExceptionReceivesSenderAndExceptionAndMayFailSafely) {

@@ -27,9 +27,10 @@ class TApplication : public TComponent {
   TThreadId MainThreadId() const { return FMainThreadId; }
 
   /// Reports the exception being handled (call inside a `catch` block).
-  /// With `OnException` assigned, hands it the exception; otherwise shows
-  /// its message in an error message dialog, unless it is `EAbort`. Never
-  /// raises; does nothing when no exception is being handled.
+  /// `EAbort` is silent. Otherwise, with `OnException` assigned, hands it the
+  /// exception; without, shows its message (unchanged) in an error message
+  /// dialog with an OK button. Never raises; does nothing when no exception
+  /// is being handled.
   void HandleException(TObject* Sender) noexcept;
   /// Shows the message of `E` in an error message dialog.
   void ShowException(const std::exception& E) noexcept;
