@@ -57,6 +57,16 @@ using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 /// it was inserted before; repositioning the cursor for it goes there (or to
 /// the start of an empty dataset, or to the end for an appended record).
 ///
+/// *Opening.* `Open` runs `OpenCursor(false)`, which calls `InternalOpen`;
+/// then the ring is allocated and filled. A descendant whose `OpenCursor`
+/// does not reach the base's (a statement run only for its effect) leaves
+/// the dataset active without buffers or records. A failed open is cleaned
+/// up by `CloseCursor`, the same path as a close.
+///
+/// *Forward-only.* After `SetUniDirectional(true)` `Last` only moves the
+/// cursor past the end and reads nothing back; the descendant refuses the
+/// backward moves itself.
+///
 /// *Destruction.* The record-buffer operations are virtual, so a descendant
 /// must close the dataset in its own destructor (`CloseOnDestroy`); the base
 /// destructor cannot reach the descendant's buffer operations any more.
