@@ -2,6 +2,8 @@
 // transactions, against the real drivers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,51 +304,58 @@ class TransactionTest : public ::testing::TestWithParam<TEngine> {
     if (Ds.kind != "sqlite") {
       ZEPHRIN_REQUIRE_SERVER(Ds);
     }
-    test::ExecSql(Ds, {"DROP TABLE IF EXISTS zt_items", "CREATE TABLE zt_items (id INTEGER)"});
+    // One table per process: ctest runs the engines' cases side by side.
+    Items = "zt_items_" + std::to_string(getpid());
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Items, "CREATE TABLE " + Items + " (id INTEGER)"});
     test::UseDataSource(Db, Ds);
     Db.Open();
   }
-  void TearDown() override { Db.Close(); }
+  void TearDown() override {
+    Db.Close();
+    if (!Items.empty()) test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Items});
+  }
+  void Insert(int Id) { test::ExecOn(Db, "INSERT INTO " + Items + " VALUES (" + std::to_string(Id) + ")"); }
 
-  std::string Count() { return test::QuerySql(Ds, "SELECT COUNT(*) FROM zt_items")[0][0]; }
+  std::string Count() { return test::QuerySql(Ds, "SELECT COUNT(*) FROM " + Items)[0][0]; }
 
   DataSource Ds;
+  std::string Items;
   TODBCDatabase Db{nullptr};
 };
 
 TEST_P(TransactionTest, RollbackUndoesAndCommitKeeps) {
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (1)");
+  Insert(1);
   EXPECT_EQ(Count(), "1");  // outside a transaction: committed at once
 
   Db.StartTransaction();
   EXPECT_TRUE(Db.TransactionActive());
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (2)");
+  Insert(2);
   Db.Rollback();
   EXPECT_FALSE(Db.TransactionActive());
   EXPECT_EQ(Count(), "1");
 
   Db.StartTransaction();
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (3)");
+  Insert(3);
   Db.Commit();
   EXPECT_EQ(Count(), "2");
 
   // After the transaction the connection commits at once again.
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (4)");
+  Insert(4);
   EXPECT_EQ(Count(), "3");
 }
 
 TEST_P(TransactionTest, StartingAgainCommitsWhatIsPending) {
   Db.StartTransaction();
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (1)");
+  Insert(1);
   Db.StartTransaction();
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (2)");
+  Insert(2);
   Db.Rollback();
   EXPECT_EQ(Count(), "1");
 }
 
 TEST_P(TransactionTest, CommitDoesNothingWhileEndingIsUnderWay) {
   Db.StartTransaction();
-  test::ExecOn(Db, "INSERT INTO zt_items VALUES (1)");
+  Insert(1);
   Db.SetInTransaction(true);
   Db.Commit();
   EXPECT_TRUE(Db.InTransaction());
@@ -361,7 +370,7 @@ TEST_P(TransactionTest, ClosingInsideATransactionRollsBack) {
   for (TODBCTransIsolation Level : {tiDirtyRead, tiReadCommitted, tiRepeatableRead}) {
     Db.SetTransIsolation(Level);
     Db.StartTransaction();
-    test::ExecOn(Db, "INSERT INTO zt_items VALUES (1)");
+    Insert(1);
     EXPECT_NO_THROW(Db.Close()) << Level;
     EXPECT_FALSE(Db.GetConnected());
     EXPECT_EQ(Count(), "0") << Level;
@@ -370,15 +379,15 @@ TEST_P(TransactionTest, ClosingInsideATransactionRollsBack) {
 }
 
 TEST_P(TransactionTest, AnOpenTableKeepsBrowsingAcrossCommitAndRollbackAndClosesWithTheDatabase) {
-  for (int I = 1; I <= 30; ++I) test::ExecOn(Db, "INSERT INTO zt_items VALUES (" + std::to_string(I) + ")");
+  for (int I = 1; I <= 30; ++I) Insert(I);
   TODBCTable Table(nullptr);
   Table.SetDataBase(&Db);
-  Table.SetTableName("zt_items");
+  Table.SetTableName(Items);
   Table.Open();
   Table.Next();
   for (ODBCXEnd End : {xendCOMMIT, xendABORT}) {
     Db.StartTransaction();
-    test::ExecOn(Db, "INSERT INTO zt_items VALUES (100)");
+    Insert(100);
     if (End == xendCOMMIT) Db.Commit(); else Db.Rollback();
     int Seen = 0;
     for (Table.First(); !Table.Eof(); Table.Next()) ++Seen;

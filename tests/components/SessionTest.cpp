@@ -1,6 +1,8 @@
 // Sessions and the session list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -166,14 +168,16 @@ TEST(SessionTest, TableNamesNeedAConnectedDatabase) {
 TEST(SessionTest, TableNamesCarryTheSchemaWhereThereIsOne) {
   test::DataSource Ds = test::Postgres(true);
   ZEPHRIN_REQUIRE_SERVER(Ds);
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS zs_listed", "CREATE TABLE zs_listed (id INTEGER)"});
+  const std::string Name = "zs_listed_" + std::to_string(getpid());
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Name, "CREATE TABLE " + Name + " (id INTEGER)"});
   TODBCDatabase Db(nullptr);
   test::UseDataSource(Db, Ds);
   Db.Open();
   TStringList List;
   Session->GetTablesNames(&Db, List);
-  EXPECT_GE(List.IndexOf("public.zs_listed"), 0);
+  EXPECT_GE(List.IndexOf("public." + Name), 0);
   for (int I = 0; I < List.Count(); ++I) EXPECT_NE(List[I].rfind(".", 0), 0u) << List[I];
+  test::ExecSql(Ds, {"DROP TABLE " + Name});
 }
 
 TEST(SessionTest, NestedLocksHoldTheSessionLockUntilTheLastUnlock) {

@@ -2,6 +2,8 @@
 // transaction.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "support/TestSupport.h"
@@ -26,9 +28,12 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
   if (Ds.kind != "sqlite") {
     ZEPHRIN_REQUIRE_SERVER(Ds);
   }
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS zt_kept", "CREATE TABLE zt_kept (a INTEGER)",
-                     "INSERT INTO zt_kept VALUES (1)", "INSERT INTO zt_kept VALUES (2)",
-                     "INSERT INTO zt_kept VALUES (3)"});
+  // One table per process: ctest runs the engines' cases side by side.
+  const std::string T = "zt_kept_" + std::to_string(getpid());
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a INTEGER)",
+                     "INSERT INTO " + T + " VALUES (1)", "INSERT INTO " + T + " VALUES (2)",
+                     "INSERT INTO " + T + " VALUES (3)"});
+  const std::string Select = "SELECT a FROM " + T + " ORDER BY a";
   SQLHENV Env = nullptr;
   AllocEnvironment(Env);
   SQLHDBC Dbc = nullptr;
@@ -40,7 +45,7 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
     SQLHSTMT Stmt = AllocStatement(Dbc);
     SQLSetStmtAttr(Stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(
-        Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT a FROM zt_kept ORDER BY a")),
+        Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Select.c_str())),
         SQL_NTS)));
     SQLINTEGER A = 0;
     SQLLEN Ind = 0;
@@ -57,6 +62,7 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
   Disconnect(Dbc);
   FreeConnection(Dbc);
   FreeEnvironment(Env);
+  test::ExecSql(Ds, {"DROP TABLE " + T});
 }
 
 INSTANTIATE_TEST_SUITE_P(
