@@ -1,5 +1,7 @@
 #include "zephrin/rtl/FormatSettings.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace zephrin {
@@ -9,6 +11,9 @@ namespace {
 struct GlobalSettings {
   std::mutex Mutex;
   std::shared_ptr<const TFormatSettings> Current = std::make_shared<const TFormatSettings>();
+  // Counts installations, so that each thread can keep its own copy of the
+  // pointer and take the lock only after a change.
+  std::atomic<std::uint64_t> Generation{1};
 };
 
 // Never destroyed: values may be formatted while the process exits.
@@ -20,9 +25,17 @@ GlobalSettings& Global() {
 }  // namespace
 
 std::shared_ptr<const TFormatSettings> GetFormatSettings() {
+  // Numbers and dates are converted by the row; the common case reads a
+  // thread's own copy without taking the lock.
+  thread_local std::shared_ptr<const TFormatSettings> Cached;
+  thread_local std::uint64_t CachedGeneration = 0;
   GlobalSettings& G = Global();
-  std::lock_guard Lock(G.Mutex);
-  return G.Current;
+  if (G.Generation.load(std::memory_order_acquire) != CachedGeneration) {
+    std::lock_guard Lock(G.Mutex);
+    Cached = G.Current;
+    CachedGeneration = G.Generation.load(std::memory_order_relaxed);
+  }
+  return Cached;
 }
 
 void SetFormatSettings(const TFormatSettings& Settings) {
@@ -30,6 +43,7 @@ void SetFormatSettings(const TFormatSettings& Settings) {
   GlobalSettings& G = Global();
   std::lock_guard Lock(G.Mutex);
   G.Current = std::move(Fresh);
+  G.Generation.fetch_add(1, std::memory_order_release);
 }
 
 const TFormatSettings& DriverFormatSettings() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
@@ -192,6 +193,24 @@ TEST(DriverText, NumbersUseAPointWhateverTheSettingsAndLocaleSay) {
 
   std::setlocale(LC_NUMERIC, OldLocale.c_str());
   if (!CommaLocale) GTEST_LOG_(INFO) << "no de_DE locale installed; settings checked only";
+}
+
+TEST(FormatSettingsTest, ANewInstallationReachesEveryThread) {
+  TFormatSettings Old = *GetFormatSettings();
+  std::string SeenBefore, SeenAfter;
+  std::thread([&] { SeenBefore = FloatToStr(1.5); }).join();
+  SetFormatSettings(Comma());
+  EXPECT_EQ(FloatToStr(1.5), "1,5");
+  std::thread([&] { SeenAfter = FloatToStr(1.5); }).join();
+  SetFormatSettings(Old);
+  EXPECT_EQ(FloatToStr(1.5), "1.5");
+  EXPECT_EQ(SeenBefore, "1.5");
+  EXPECT_EQ(SeenAfter, "1,5");
+  // A snapshot stays valid while other settings are installed.
+  auto Snapshot = GetFormatSettings();
+  SetFormatSettings(Comma());
+  EXPECT_EQ(Snapshot->DecimalSeparator, '.');
+  SetFormatSettings(Old);
 }
 
 TEST(TextHelpers, CaseBlanksAndIntegers) {
