@@ -207,6 +207,7 @@ TEST(SessionTest, NestedLocksHoldTheSessionLockUntilTheLastUnlock) {
 }
 
 TEST(SessionTest, HourGlassShowsWhileTheMainThreadAllocatesTheEnvironment) {
+  Session->Open();
   std::vector<TCursor> Seen;
   int Handle = Screen->AddCursorObserver([&](TCursor C) { Seen.push_back(C); });
   {
