@@ -49,7 +49,8 @@ void TODBCBlob::WriteAt(std::size_t Position, const void* Bytes, std::size_t Cou
 // --- Pending values ------------------------------------------------------
 
 int TODBC::AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data) {
-  if (Position < 0 || Count < 0) RaiseEngineError("HY090", "Invalid position or length of a long value write");
+  if (Position < 0 || Count < 0 || (Count > 0 && !Data))
+    RaiseEngineError("HY090", "Invalid position or length of a long value write");
   TODBCBlob* Pending = nullptr;
   for (TODBCBlob* Entry : FBlobs)
     if (Entry->Column() == FieldNo) Pending = Entry;
