@@ -9,14 +9,19 @@
 //             attributes, values bound and converted by hand;
 //   uni       a unidirectional TODBCTable;
 //   forward   a raw SQLFetch loop on a forward-only statement;
-//   pyodbc    Debian's python3-pyodbc iterating the same query.
+//   pyodbc    Debian's python3-pyodbc iterating the same query;
+//   qt        Qt's QSqlQuery (forward-only) over its ODBC driver.
 //
 // Each way runs several times and the best run counts. Then the peak memory
-// of a unidirectional browse is measured in child processes over 10,000 and
-// 1,000,000 rows. The last line holds the ratios.
+// of a unidirectional table browse and of a raw forward-only loop are
+// measured in child processes over 10,000 and 1,000,000 rows: the drivers
+// keep whole results in memory, so the table's growth is set against the
+// raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
+// when Qt's SQL module is installed; n/a otherwise).
+// The last line holds the ratios.
 //
-//   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb]
-//   table_browse --uni-memory ENGINE ROWS   (child mode: prints the peak RSS)
+//   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb] [--no-memory]
+//   table_browse --memory ENGINE table|raw ROWS   (child mode: prints rows and peak RSS)
 //
 // Servers: scripts/servers start (the tests' private configuration is used).
 #include <sys/resource.h>
@@ -29,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,12 +119,18 @@ double Best(int Repeat, long Rows, const std::function<Tally()>& Once, const cha
 
 // --- Zephrin ---------------------------------------------------------------------
 
-Tally BrowseTable(const test::DataSource& Ds, bool Uni) {
-  TODBCDatabase Db(nullptr);
-  Db.SetDataSourceName(Ds.dsn);
-  Db.SetLoginPrompt(false);
-  Db.Params()->SetValues("USER NAME", Ds.user);
-  Db.Params()->SetValues("PASSWORD", Ds.password);
+// A database component connected to `Ds`.
+std::unique_ptr<TODBCDatabase> OpenDatabase(const test::DataSource& Ds) {
+  auto Db = std::make_unique<TODBCDatabase>(nullptr);
+  Db->SetDataSourceName(Ds.dsn);
+  Db->SetLoginPrompt(false);
+  Db->Params()->SetValues("USER NAME", Ds.user);
+  Db->Params()->SetValues("PASSWORD", Ds.password);
+  Db->Open();
+  return Db;
+}
+
+Tally BrowseTable(TODBCDatabase& Db, bool Uni) {
   TODBCTable T(nullptr);
   T.SetDataBase(&Db);
   T.SetTableName(Table);
@@ -158,18 +170,31 @@ double DateValue(const char* Text) {
   return EncodeDate(Y, M, D);
 }
 
-Tally BrowseRaw(const test::DataSource& Ds, bool ForwardOnly) {
+// A raw ODBC connection with the driver's own cursors.
+struct RawConnection {
   SQLHENV Env = SQL_NULL_HENV;
   SQLHDBC Dbc = SQL_NULL_HDBC;
+  explicit RawConnection(const test::DataSource& Ds) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
+    SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
+    SQLSetConnectAttr(Dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), 0);
+    Check(SQLConnect(Dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.dsn.c_str())), SQL_NTS,
+                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.user.c_str())), SQL_NTS,
+                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.password.c_str())), SQL_NTS),
+          SQL_HANDLE_DBC, Dbc, "connect");
+  }
+  ~RawConnection() {
+    SQLDisconnect(Dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, Env);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+};
+
+Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
   SQLHSTMT S = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
-  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-  SQLSetConnectAttr(Dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), 0);
-  Check(SQLConnect(Dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.dsn.c_str())), SQL_NTS,
-                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.user.c_str())), SQL_NTS,
-                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(Ds.password.c_str())), SQL_NTS),
-        SQL_HANDLE_DBC, Dbc, "connect");
   SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S);
   SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_INTEGER);
   SQLSetStmtAttr(S, SQL_ATTR_CURSOR_TYPE,
@@ -206,9 +231,6 @@ Tally BrowseRaw(const test::DataSource& Ds, bool ForwardOnly) {
     }
   }
   SQLFreeHandle(SQL_HANDLE_STMT, S);
-  SQLDisconnect(Dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, Env);
   return R;
 }
 
@@ -222,6 +244,8 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
       "import os, sys, time, pyodbc\n"
       "c = pyodbc.connect('DSN=' + os.environ['ZB_DSN'] + ';UID=' + os.environ['ZB_USER'] + ';PWD=' + "
       "os.environ['ZB_PASSWORD'])\n"
+      "c.setdecoding(pyodbc.SQL_WCHAR, encoding='utf-8', ctype=pyodbc.SQL_CHAR)\n"
+      "c.setdecoding(pyodbc.SQL_CHAR, encoding='utf-8', ctype=pyodbc.SQL_CHAR)\n"
       "t = time.perf_counter()\n"
       "cur = c.cursor()\n"
       "cur.execute('SELECT * FROM " + std::string(Table) + "')\n"
@@ -242,7 +266,7 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
   }
   double Best = -1;
   for (int I = 0; I < 2; ++I) {
-    FILE* P = ::popen(("/usr/bin/python3 " + Path + " 2>/dev/null").c_str(), "r");
+    FILE* P = ::popen(("/usr/bin/python3 " + Path).c_str(), "r");
     if (P == nullptr) break;
     double Time = -1;
     long N = 0;
@@ -256,6 +280,33 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
   return Best;
 }
 
+// Runs the same browse with Qt's QSqlQuery over its ODBC driver (the helper
+// program qt_browse, built when Qt is there); seconds, or negative.
+double BrowseQt(const test::DataSource& Ds, long Rows) {
+#ifdef ZEPHRIN_QT_BROWSE
+  ::setenv("ZB_DSN", Ds.dsn.c_str(), 1);
+  ::setenv("ZB_USER", Ds.user.c_str(), 1);
+  ::setenv("ZB_PASSWORD", Ds.password.c_str(), 1);
+  double Best = -1;
+  for (int I = 0; I < 2; ++I) {
+    FILE* P = ::popen(ZEPHRIN_QT_BROWSE, "r");
+    if (P == nullptr) break;
+    double Time = -1, Sum = 0;
+    long N = 0;
+    if (std::fscanf(P, "%lf %ld %lf", &Time, &N, &Sum) != 3) Time = -1;
+    ::pclose(P);
+    if (Time < 0 || N != Rows) break;
+    Best = Best < 0 ? Time : std::min(Best, Time);
+  }
+  ::unsetenv("ZB_PASSWORD");
+  return Best;
+#else
+  (void)Ds;
+  (void)Rows;
+  return -1;
+#endif
+}
+
 // --- Peak memory of a unidirectional browse ---------------------------------------
 
 long PeakKilobytes() {
@@ -264,38 +315,44 @@ long PeakKilobytes() {
   return U.ru_maxrss;
 }
 
-// Child mode: fills a table of `Rows` rows, then browses it unidirectionally
-// and prints the peak resident size before and after the browse.
-int UniMemoryChild(const std::string& Kind, long Rows) {
+// Child mode: browses the table already filled, unidirectionally with the
+// table component (`Way` "table") or with a raw forward-only SQLFetch loop
+// ("raw"), and prints the rows seen and the peak resident size.
+int MemoryChild(const std::string& Kind, const std::string& Way, long Rows) {
   test::EnsureOdbcConfig();
   const test::DataSource Ds = SourceOf(Kind);
-  MakeTable(Ds, Kind, Rows);
-  // Load the driver once before measuring, so that the baseline holds it.
-  BrowseTable(Ds, true);
-  const long Before = PeakKilobytes();
-  const Tally T = BrowseTable(Ds, true);
-  const long After = PeakKilobytes();
-  std::printf("%ld %ld %ld\n", T.Rows, Before, After);
+  // Each process has SQLite databases of its own: the child fills its table
+  // itself (the driver holds no rows of an INSERT ... SELECT).
+  if (Kind == "sqlite") MakeTable(Ds, Kind, Rows);
+  Tally T;
+  if (Way == "table") {
+    auto Db = OpenDatabase(Ds);
+    T = BrowseTable(*Db, true);
+  } else {
+    RawConnection C(Ds);
+    T = BrowseRaw(C.Dbc, true);
+  }
+  std::printf("%ld %ld\n", T.Rows, PeakKilobytes());
   return 0;
 }
 
-// Peak kilobytes of a child browsing `Rows` rows, or -1.
-long UniMemory(const std::string& Self, const std::string& Kind, long Rows, long& Baseline) {
-  FILE* P = ::popen((Self + " --uni-memory " + Kind + " " + std::to_string(Rows)).c_str(), "r");
+// Peak kilobytes of a child browsing the table the `Way` way, or -1.
+long PeakOfChild(const std::string& Self, const std::string& Kind, const std::string& Way, long Rows) {
+  FILE* P = ::popen((Self + " --memory " + Kind + " " + Way + " " + std::to_string(Rows)).c_str(), "r");
   if (P == nullptr) return -1;
-  long N = 0, Before = 0, After = 0;
-  const int Got = std::fscanf(P, "%ld %ld %ld", &N, &Before, &After);
+  long N = 0, Peak = 0;
+  const int Got = std::fscanf(P, "%ld %ld", &N, &Peak);
   ::pclose(P);
-  if (Got != 3 || N != Rows) return -1;
-  Baseline = Before;
-  return After;
+  return Got == 2 && N == Rows ? Peak : -1;
 }
 
 struct Result {
   std::string Kind;
   long Rows = 0;
-  double Table = 0, Raw = 0, Uni = 0, Forward = 0, Pyodbc = -1;
-  long Mem10k = -1, Mem1M = -1, Base10k = 0, Base1M = 0;
+  double Table = 0, Raw = 0, Uni = 0, Forward = 0, Pyodbc = -1, Qt = -1;
+  // Peak KiB of a unidirectional table and of a raw forward-only loop,
+  // over 10,000 and 1,000,000 rows.
+  long Uni10k = -1, Uni1M = -1, Raw10k = -1, Raw1M = -1;
 };
 
 std::string Fixed(double Value, int Decimals) {
@@ -307,7 +364,7 @@ std::string Fixed(double Value, int Decimals) {
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  if (Argc == 4 && std::string(Argv[1]) == "--uni-memory") return UniMemoryChild(Argv[2], std::stol(Argv[3]));
+  if (Argc == 5 && std::string(Argv[1]) == "--memory") return MemoryChild(Argv[2], Argv[3], std::stol(Argv[4]));
   long Rows = 100000;
   int Repeat = 3;
   bool Memory = true;
@@ -337,31 +394,46 @@ int main(int Argc, char** Argv) {
     Result R;
     R.Kind = Kind;
     R.Rows = Rows;
+    // Connections are made before the clock starts: every way times its
+    // statement, its fetching and its reading of the values.
     double Sum = 0;
-    R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(Ds, false); }, "raw", Sum);
-    R.Table = Best(Repeat, Rows, [&] { return BrowseTable(Ds, false); }, "table", Sum);
-    R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(Ds, true); }, "forward", Sum);
-    R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(Ds, true); }, "uni", Sum);
+    {
+      RawConnection C(Ds);
+      auto Db = OpenDatabase(Ds);
+      R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false); }, "raw", Sum);
+      R.Table = Best(Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
+      R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
+      R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
+    }
     R.Pyodbc = BrowsePyodbc(Ds, Rows);
+    R.Qt = BrowseQt(Ds, Rows);
     test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table});
     if (Memory) {
       const std::string Self = "/proc/" + std::to_string(::getpid()) + "/exe";
-      R.Mem10k = UniMemory(Self, Kind, 10000, R.Base10k);
-      R.Mem1M = UniMemory(Self, Kind, 1000000, R.Base1M);
+      MakeTable(Ds, Kind, 10000);
+      R.Uni10k = PeakOfChild(Self, Kind, "table", 10000);
+      R.Raw10k = PeakOfChild(Self, Kind, "raw", 10000);
+      MakeTable(Ds, Kind, 1000000);
+      R.Uni1M = PeakOfChild(Self, Kind, "table", 1000000);
+      R.Raw1M = PeakOfChild(Self, Kind, "raw", 1000000);
+      test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table});
     }
     Results.push_back(R);
   }
-  std::printf("%-9s %8s %9s %9s %9s %9s %9s   peak KiB of a unidirectional browse (10k / 1M rows)\n", "engine",
-              "rows", "table s", "raw s", "uni s", "forward s", "pyodbc s");
+  std::printf("%-9s %8s %9s %9s %9s %9s %9s %9s   peak KiB, 10k / 1M rows: unidirectional table; raw forward loop\n",
+              "engine", "rows", "table s", "raw s", "uni s", "forward s", "pyodbc s", "qt s");
   std::string Last = "ratios:";
   for (const Result& R : Results) {
-    std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9s   %ld / %ld (before the browse %ld / %ld)\n", R.Kind.c_str(),
-                R.Rows, R.Table, R.Raw, R.Uni, R.Forward, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
-                R.Mem10k, R.Mem1M, R.Base10k, R.Base1M);
+    std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9s %9s   %ld / %ld; %ld / %ld\n", R.Kind.c_str(), R.Rows,
+                R.Table, R.Raw, R.Uni, R.Forward, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
+                R.Qt < 0 ? "n/a" : Fixed(R.Qt, 3).c_str(), R.Uni10k, R.Uni1M, R.Raw10k, R.Raw1M);
     Last += " " + R.Kind + " table/raw=" + Fixed(R.Table / R.Raw, 3) + " uni/forward=" + Fixed(R.Uni / R.Forward, 3) +
             " pyodbc/table=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Table, 2)) +
-            " qt/table=n/a";
-    if (R.Mem10k > 0 && R.Mem1M > 0) Last += " uni-peak-1M/10k=" + Fixed(double(R.Mem1M) / double(R.Mem10k), 2);
+            " qt/table=" + (R.Qt < 0 ? std::string("n/a") : Fixed(R.Qt / R.Table, 2));
+    // Growth of the peak from 10k to 1M rows beyond what the raw loop (the
+    // driver itself) grows: 1.00 means the table keeps nothing per row.
+    if (R.Uni10k > 0 && R.Uni1M > 0 && R.Raw10k > 0 && R.Raw1M > 0)
+      Last += " uni-peak-1M-10k/raw=" + Fixed(double(R.Uni1M - R.Uni10k) / double(std::max(R.Raw1M - R.Raw10k, 1L)), 2);
   }
   std::printf("%s\n", Last.c_str());
   return 0;
