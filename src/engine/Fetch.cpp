@@ -27,12 +27,16 @@ void TODBC::PrepareFetchPlan() {
     const TFieldClass Class = D.FieldClass();
     if (Class == fcBLOB || Class == fcUNKNOWN) continue;
     TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0, D.DataOffset(),
-                    static_cast<std::uint16_t>(D.AreaLength())};
+                    static_cast<std::uint16_t>(D.AreaLength()), 0};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
     if (Class == fcZSTRING || D.IsNumericText()) {
       Slot.Limit = Bind;  // the text and its terminator must fit
     } else if (Class == fcBYTES || Class == fcVARBYTES) {
       Slot.Limit = Bind + 1;
+    } else if (D.Converted()) {
+      // Dates and times: a longer text (fractions of a second) is cut by
+      // the driver; the slot then holds the length of what the area holds.
+      Slot.Clamp = Bind - 1;
     } else if (D.BufferType() != SQL_C_CHAR) {
       // Fixed-size values: the slot holds the size of the type. MariaDB's
       // connector answers 0 as the length of a BIT value, which would read
@@ -64,6 +68,7 @@ void TODBC::StoreIndicators(unsigned char* Destination) {
                                     ") is longer than its buffer of " + std::to_string(D.BindLength()) +
                                     " bytes");
     }
+    if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
     StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,
                            Slot.FixedSize ? Slot.FixedSize : static_cast<std::uint16_t>(Indicator));
   }

@@ -364,3 +364,33 @@ TEST(CursorValueBytes, FixedAndVariableBytesOnMariaDB) {
 
 }  // namespace
 }  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// Fractions of a second do not fit the time stamp text: the driver cuts
+// them, and the indicator slot holds the length the data area really has.
+TEST(CursorValueStamps, FractionsOfSecondsAreDropped) {
+  const DataSource Ds = Postgres(true);
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  const std::string T = TableName("frac");
+  ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (ts TIMESTAMP, t TIME)",
+               "INSERT INTO " + T + " VALUES ('2024-07-15 10:20:30.123456', '10:20:30.5')"});
+  TableDropper Drop{Ds, T};
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Open("SELECT ts, t FROM " + T);
+  std::vector<unsigned char> Rec(C.RecordSize());
+  ASSERT_EQ(C.GetNextRow(Rec.data(), false), rsRow);
+  for (int F = 0; F < 2; ++F)
+    EXPECT_LE(LoadAt<std::uint16_t>(Rec.data(), C.Column(F).IndicatorOffset()), C.Column(F).Units()) << F;
+  bool Blank = true;
+  double Stamp = 0;
+  std::int32_t Time = 0;
+  EXPECT_EQ(C.GetFieldValue(1, Rec.data(), bfCurrent, 0, Blank, &Stamp), 0);
+  EXPECT_EQ(Stamp, 739082.0 * 86400000 + (10 * 3600 + 20 * 60 + 30) * 1000.0);
+  EXPECT_EQ(C.GetFieldValue(2, Rec.data(), bfCurrent, 0, Blank, &Time), 0);
+  EXPECT_EQ(Time, (10 * 3600 + 20 * 60 + 30) * 1000);
+}
+
+}  // namespace
+}  // namespace zephrin::test

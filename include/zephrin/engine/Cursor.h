@@ -284,6 +284,8 @@ class TODBC {
     /// The column's data area, cleared when the value is null.
     std::uint16_t DataOffset;
     std::uint16_t AreaLength;
+    /// The largest length stored for a date or time text (0: no limit).
+    SQLLEN Clamp;
   };
   std::vector<TBoundSlot> FSlots;
   /// Long columns (0-based) of the result.
