@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers of the project's scripts. Sourced, not run.
 
 # Debian packages each kind of work needs.
