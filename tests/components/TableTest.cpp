@@ -88,6 +88,8 @@ void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
   T.Table->SetRowSetSize(RowSet);
   T.Table->Open();
   TField* Big = T.Table->FieldByName("big");
+  TField* Ts = T.Table->FieldByName("ts");
+  TField* Flag = T.Table->FieldByName("flag");
   TField* Name = T.Table->FieldByName("name");
   TField* Amount = T.Table->FieldByName("amount");
   TField* D = T.Table->FieldByName("d");
@@ -102,6 +104,12 @@ void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
       EXPECT_EQ(Name->AsString(), "name" + std::to_string(Id));
       EXPECT_DOUBLE_EQ(Amount->AsFloat(), Id + 0.25);
       EXPECT_DOUBLE_EQ(Big->AsFloat(), Id * 1e9);
+      EXPECT_DOUBLE_EQ(Ts->AsDateTime(), EncodeDate(2024, 2, 3) + EncodeTime(4, 5, 6, 0));
+      // MariaDB's BOOLEAN is a TINYINT(1), a small integer field.
+      if (Ds.kind == "mariadb")
+        EXPECT_EQ(Flag->AsInteger(), Id % 2);
+      else
+        EXPECT_EQ(Flag->AsBoolean(), Id % 2 == 1);
       EXPECT_EQ(D->AsDateTime(), EncodeDate(2024, 1, 1 + Id % 28)) << Id;
     }
   }
