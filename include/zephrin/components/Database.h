@@ -58,6 +58,10 @@ class TODBCDatabase : public TComponent {
   /// "Cannot connect to database '<name>'".
   void Login(TStrings* LoginParams);
 
+  /// Design-time placeholder that opens the about box; stores nothing.
+  TODBCInfo About() const { return ZephrinInfo; }
+  void SetAbout(TODBCInfo) {}
+
   const std::string& DataSourceName() const { return FDataSourceName; }
   void SetDataSourceName(const std::string& Value);
   bool KeepConnection() const { return FKeepConnection; }

@@ -152,6 +152,10 @@ class TODBCSession : public TComponent {
   /// Set by the session list for the first session it receives.
   void SetIsDefault(bool Value) { FIsDefault = Value; }
 
+  /// Design-time placeholder that opens the about box; stores nothing.
+  TODBCInfo About() const { return ZephrinInfo; }
+  void SetAbout(TODBCInfo) {}
+
   bool KeepConnections() const { return FKeepConnections; }
   void SetKeepConnections(bool Value) { FKeepConnections = Value; }
   bool SQLHourGlass() const { return FSQLHourGlass; }
