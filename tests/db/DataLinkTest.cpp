@@ -154,6 +154,14 @@ TEST(DataLinks, LayoutChangesAndDisabledControls) {
   EXPECT_EQ(L.Take(), Strings{});  // still disabled once
   L.People->EnableControls();
   EXPECT_EQ(L.Take(), (Strings{"layout"}));
+
+  // A state reached while disabled is told once controls come back.
+  L.People->DisableControls();
+  L.People->Edit();
+  EXPECT_EQ(L.Take(), Strings{});
+  L.People->EnableControls();
+  EXPECT_EQ(L.Take(), (Strings{"editing", "changed"}));
+  EXPECT_TRUE(L.Link.Editing());
 }
 
 TEST(DataLinks, StateChangesReachSourceAndLinks) {
