@@ -316,10 +316,16 @@ void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
   } After{this};
   TCursorGuard Cursor(crSQLWait);
   EndTran(FHandle, XEnd);
-  if (FTransactionActive && XEnd != xendCOMMITKEEP) {
+  if (XEnd == xendCOMMITKEEP) return;
+  if (FTransactionActive) {
     SetAutoCommit(FHandle, true);
     FTransactionActive = false;
   }
+  // A driver that closes or deletes its cursors when a transaction ends
+  // leaves the open datasets without a cursor: close them now, so that they
+  // say so (closed) instead of failing at their next fetch.
+  const SQLSMALLINT Behavior = CursorBehavior(FHandle, XEnd);
+  if (Behavior == SQL_CB_DELETE || Behavior == SQL_CB_CLOSE) CloseDataSets();
 }
 
 TODBCTraceFlags TODBCDatabase::GetTraceFlags() const {

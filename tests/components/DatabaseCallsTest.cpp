@@ -102,6 +102,36 @@ TEST(DatabaseCallsTest, AFailingCloseKeepsTheHandleAfterClosingTheDataSets) {
   EXPECT_FALSE(Db.GetConnected());
 }
 
+TEST(DatabaseCallsTest, DataSetsCloseWhenTheDriverClosesCursorsAtTheEndOfATransaction) {
+  struct Case {
+    SQLUSMALLINT Behavior;
+    bool Closed;
+  };
+  for (const Case& C : {Case{SQL_CB_PRESERVE, false}, Case{SQL_CB_CLOSE, true}, Case{SQL_CB_DELETE, true}}) {
+    for (bool Commit : {true, false}) {
+      test::DataSource Ds = test::FreshSqlite();
+      TODBCDatabase Db(nullptr);
+      test::UseDataSource(Db, Ds);
+      std::vector<std::string> Log;
+      test::TUsageDataSet DS(nullptr, &Log);
+      DS.SetName("Open");
+      DS.SetDataBase(&Db);
+      DS.SetDBFlag(dfOpen, true);
+      OdbcRecording Rec;
+      OdbcRecorder::SetInfoSmall(Commit ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR,
+                                 C.Behavior);
+      Db.StartTransaction();
+      if (Commit)
+        Db.Commit();
+      else
+        Db.Rollback();
+      EXPECT_EQ(Log.size(), C.Closed ? 1u : 0u) << C.Behavior << Commit;
+      EXPECT_EQ(Db.GetDataSetCount(), C.Closed ? 0 : 1);
+      EXPECT_TRUE(Db.GetConnected());
+    }
+  }
+}
+
 TEST(DatabaseCallsTest, ParamsGoToSQLConnectExactly) {
   test::DataSource Ds = test::FreshSqlite();
   TODBCDatabase Db(nullptr);

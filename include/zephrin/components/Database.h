@@ -113,6 +113,10 @@ class TODBCDatabase : public TComponent {
   /// End the transaction; nothing while `InTransaction` is set.
   void Commit();
   void Rollback();
+  /// Commits or rolls back and switches the connection back to autocommit.
+  /// When the driver closes its cursors at the end of a transaction
+  /// (`SQL_CURSOR_COMMIT_BEHAVIOR` / `SQL_CURSOR_ROLLBACK_BEHAVIOR`), the
+  /// open datasets are closed as well. `xendCOMMITKEEP` does nothing.
   void EndTransaction(ODBCXEnd XEnd);
   /// Whether a transaction started by `StartTransaction` is running.
   bool TransactionActive() const { return FTransactionActive; }
