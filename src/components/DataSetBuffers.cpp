@@ -31,15 +31,6 @@ unsigned char* Bytes(TRecordBuffer Buffer) { return reinterpret_cast<unsigned ch
 TBlobRef* LoadSlot(TRecordBuffer Buffer, int Offset) { return LoadAt<TBlobRef*>(Buffer, static_cast<std::size_t>(Offset)); }
 void StoreSlot(TRecordBuffer Buffer, int Offset, TBlobRef* Ref) { StoreAt(Buffer, static_cast<std::size_t>(Offset), Ref); }
 
-// The 16-bit layout value `Value`; a layout beyond it is refused, naming the
-// dataset, instead of wrapping round to overlapping areas.
-int Layout16(long long Value, const TODBCDataSet& DataSet) {
-  if (Value > 65535)
-    DatabaseErrorFmt("Record buffer of '%s' needs %d bytes; its 16-bit offsets reach 65535 at most",
-                     {DataSet.Name(), static_cast<int>(Value)});
-  return static_cast<int>(Value);
-}
-
 }  // namespace
 
 // --- Layout and buffer life cycle ---------------------------------------------
@@ -47,13 +38,19 @@ int Layout16(long long Value, const TODBCDataSet& DataSet) {
 void TODBCDataSet::InitBufferPointers(bool ReadSizes) {
   if (ReadSizes && FCursor) {
     FRecordSize = FCursor->Props().RecordSize();
-    SetBookmarkSize(FCursor->Props().BookmarkSize());
+    // Row image size + 14, held in 16 bits by the properties.
+    int Bookmark = FCursor->Props().BookmarkSize();
+    if (Bookmark < FRecordSize) Bookmark += 65536;
+    SetBookmarkSize(Bookmark);
   }
-  const long long Blob = static_cast<long long>(FRecordSize) + CalcFieldsSize();
-  FBlobCacheOffset = Layout16(Blob, *this);
-  FRecordInfoOffset = Layout16(Blob + static_cast<long long>(BlobSlotSize) * BlobFieldCount(), *this);
-  FBookmarkOffset = Layout16(static_cast<long long>(FRecordInfoOffset) + RecordInfoSize, *this);
-  FRecordBufferSize = Layout16(static_cast<long long>(FBookmarkOffset) + BookmarkSize(), *this);
+  // Offsets are kept in 32 bits: a wide row image with its equally wide
+  // bookmark, calculated fields and blob slots may pass 65535 bytes, and is
+  // laid out as it is instead of wrapping round to overlapping areas. (The
+  // row image itself is at most 65535 bytes; the engine refuses more.)
+  FBlobCacheOffset = FRecordSize + CalcFieldsSize();
+  FRecordInfoOffset = FBlobCacheOffset + BlobSlotSize * BlobFieldCount();
+  FBookmarkOffset = FRecordInfoOffset + RecordInfoSize;
+  FRecordBufferSize = FBookmarkOffset + BookmarkSize();
 }
 
 TRecordBuffer TODBCDataSet::AllocRecordBuffer() {

@@ -56,8 +56,8 @@ inline constexpr int RecordInfoSize = 8;
 /// (`CalcFieldsSize`), one blob cache slot per blob field (a pointer-sized
 /// reference to a reference-counted byte string, null = nothing cached), the
 /// record information block and the bookmark (`BookmarkSize` bytes, of which
-/// the first 4 hold the row position). Offsets are 16-bit; a layout that
-/// does not fit is refused when the dataset opens.
+/// the first 4 hold the row position). Offsets are 32-bit, so a layout
+/// beyond 65535 bytes (a wide row and its equally wide bookmark) fits.
 ///
 /// *Forward-only datasets.* A dataset is forward-only when `UniDirectional`
 /// is set or its connection has cursor mode `cmNone`. It moves with `Next`
@@ -256,7 +256,7 @@ class TODBCDataSet : public TDataSet {
   TODBCDatabase* FDatabase = nullptr;
   std::uint16_t FUsageFlags = 0;
 
-  // Layout (16-bit values, checked when computed).
+  // Layout of a record buffer (32-bit offsets).
   int FBlobCacheOffset = 0;
   int FBookmarkOffset = 0;
   int FRecordBufferSize = 0;
