@@ -27,7 +27,7 @@ struct Decimal {
 void RoundDigits(Decimal& D, int Keep) {
   if (Keep >= static_cast<int>(D.Digits.size())) return;
   if (Keep < 0) {
-    D.Digits = "0";
+    D.Digits.assign(1, '0');
     D.Exponent = 0;
     D.Negative = false;
     return;
@@ -47,7 +47,7 @@ void RoundDigits(Decimal& D, int Keep) {
     }
   }
   if (D.Digits.empty() || D.Digits.find_first_not_of('0') == std::string::npos) {
-    D.Digits = "0";
+    D.Digits.assign(1, '0');
     D.Exponent = 0;
     D.Negative = false;
   }
@@ -74,7 +74,7 @@ Decimal ToDecimal(double Value, int Precision) {
   std::from_chars(ES.data(), ES.data() + ES.size(), Exp);
   D.Exponent = Exp + 1;
   if (D.Digits.find_first_not_of('0') == std::string::npos) {
-    D.Digits = "0";
+    D.Digits.assign(1, '0');
     D.Exponent = 0;
     D.Negative = false;
   }
