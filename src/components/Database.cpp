@@ -121,10 +121,12 @@ void TODBCDatabase::Open() {
     S->DBNotification(dbOpen, this);
   } catch (...) {
     // Leave the database closed; a handle that a failed connect left behind
-    // is released here. The first error is the one that counts.
+    // is released here. The first error is the one raised; a second one is
+    // reported.
     try {
       SetConnected(false);
     } catch (...) {
+      ReportException(this);
     }
     throw;
   }
