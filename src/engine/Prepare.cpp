@@ -7,6 +7,7 @@
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Handles.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
 
@@ -51,6 +52,22 @@ void NameCursor(SQLHSTMT Statement) {
   ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLSetCursorName");
 }
 
+// Prepares `Text`. A driver that does not offer the requested cursor type
+// says HYC00; the statement is then prepared again with a keyset-driven
+// cursor, and a failure of that second attempt raises whatever its state.
+SQLRETURN PrepareWithKeysetRetry(SQLHSTMT Statement, const std::string& Text) {
+  SQLRETURN Rc = Prepare(Statement, Text);
+  if (Succeeded(Rc)) return Rc;
+  std::string SqlState;
+  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLPrepare", dsOptionalFeature);
+  if (SqlState != "HYC00") return Rc;
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_UINTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+  Rc = Prepare(Statement, Text);
+  Require(Rc, Statement, "SQLPrepare");
+  return Rc;
+}
+
 }  // namespace
 
 SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
@@ -76,20 +93,58 @@ SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, OD
 
   NameCursor(Statement);
 
-  Rc = Prepare(Statement, Text);
-  if (Succeeded(Rc)) return Rc;
+  return PrepareWithKeysetRetry(Statement, Text);
+}
 
-  // A driver that does not offer the requested cursor type says HYC00; the
-  // statement is then prepared again with a keyset-driven cursor, and a
-  // failure of that second attempt raises whatever its state.
-  std::string SqlState;
-  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLPrepare", dsOptionalFeature);
-  if (SqlState != "HYC00") return Rc;
+// --- Procedure calls -----------------------------------------------------------
 
-  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_UINTEGER);
+std::string ProcCallText(const std::string& Name, int Count, const TProcParamDesc* Descs) {
+  bool HasReturn = false;
+  std::string Marks;
+  for (int I = 0; I < Count; ++I) {
+    if (Descs[I].ParamType() == paramRET) {
+      HasReturn = true;
+      continue;
+    }
+    if (!Marks.empty()) Marks += ",";
+    Marks += "?";
+  }
+  std::string Text = HasReturn ? "{?=call " : "{call ";
+  Text += Name;
+  if (Count > 0) Text += "(" + Marks + ")";
+  Text += "}";
+  return Text;
+}
+
+SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count, const TProcParamDesc* Descs,
+                          SQLHSTMT& Statement, TCursorMode CursorMode) {
+  Statement = AllocStatement(Connection);
+  // A statement that cannot be prepared is released at once, so that no
+  // half-prepared handle is left with the caller.
+  struct TRelease {
+    SQLHSTMT& S;
+    bool Keep = false;
+    ~TRelease() {
+      if (Keep) return;
+      SQLFreeHandle(SQL_HANDLE_STMT, S);
+      S = nullptr;
+    }
+  } Release{Statement};
+
+  SQLRETURN Rc = SetIntegerAttr(Statement, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, SQL_IS_INTEGER);
+  if (Rc != SQL_SUCCESS) {
+    CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLSetStmtAttr", true);
+    return Rc;
+  }
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE,
+                      CursorMode == cmNone ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC, SQL_IS_UINTEGER);
   Require(Rc, Statement, "SQLSetStmtAttr");
-  Rc = Prepare(Statement, Text);
-  Require(Rc, Statement, "SQLPrepare");
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY, SQL_IS_INTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+  Rc = SetIntegerAttr(Statement, SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, SQL_IS_INTEGER);
+  Require(Rc, Statement, "SQLSetStmtAttr");
+  Rc = PrepareWithKeysetRetry(Statement, ProcCallText(Name, Count, Descs));
+  Release.Keep = Succeeded(Rc);
   return Rc;
 }
 
@@ -281,6 +336,40 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool Ind
       // the driver's diagnostics, and the next execution reports its own.
       if (!Succeeded(Rc)) return Rc;
     }
+  }
+  return Rc;
+}
+
+SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* Descs, unsigned char* Buffer,
+                         SQLLEN* Indicators) {
+  SQLRETURN Rc = SQL_SUCCESS;
+  for (int I = 1; I <= Count; ++I) {
+    const TProcParamDesc& D = Descs[I - 1];
+    const SQLSMALLINT BufferType = ParamBufferType(D.FieldClass());
+    const SQLSMALLINT SqlType = ParamSqlType(D.FieldClass(), false);
+    const std::size_t Length = D.Length();
+    unsigned char* Data = Buffer + D.Offset();
+    SQLULEN ColumnSize = Length;
+    if (BufferType == SQL_C_CHAR || BufferType == SQL_C_BINARY) {
+      if (Length == 0) {
+        Indicators[I - 1] = SQL_NULL_DATA;
+      } else if (BufferType == SQL_C_CHAR) {
+        Indicators[I - 1] = TextIndicator(Data, Length);
+        ++ColumnSize;
+      } else {
+        Indicators[I - 1] = static_cast<SQLLEN>(Length);
+      }
+    }
+    SQLSMALLINT Direction = SQL_PARAM_INPUT;
+    switch (D.ParamType()) {
+      case paramINOUT: Direction = SQL_PARAM_INPUT_OUTPUT; break;
+      case paramOUT:
+      case paramRET: Direction = SQL_PARAM_OUTPUT; break;
+      default: break;
+    }
+    Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(I), Direction, BufferType, SqlType, ColumnSize, 0,
+                          Data, static_cast<SQLLEN>(Length), &Indicators[I - 1]);
+    if (!Succeeded(Rc)) return Rc;
   }
   return Rc;
 }

@@ -8,6 +8,7 @@
 
 #include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/ProcParamDesc.h"
 #include "zephrin/engine/SqlTypes.h"
 
 namespace zephrin {
@@ -33,6 +34,32 @@ class TODBC;
 /// statement's diagnostics.
 SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
                                  bool UniDirectional, TCursorMode CursorMode);
+
+/// The call escape of procedure `Name` with `Count` parameters: "{call " (or
+/// "{?=call " when one of them is the return value) + `Name` + "(" + one "?"
+/// per other parameter, joined by "," + ")" (left out without parameters)
+/// + "}". The name is used as written.
+std::string ProcCallText(const std::string& Name, int Count, const TProcParamDesc* Descs);
+
+/// Allocates a statement on `Connection` into `Statement` and prepares the
+/// procedure's call escape on it: bind by column (strict), a static cursor
+/// (forward-only for cursor mode `cmNone`), read-only, no bookmarks, no
+/// cursor name; the keyset retry of `PrepareCursorStatement` applies.
+/// Returns the last return code. A failure raises `EODBCError`; the
+/// statement is then released and `Statement` is null.
+SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count, const TProcParamDesc* Descs,
+                          SQLHSTMT& Statement, TCursorMode CursorMode);
+
+/// Binds `Count` procedure parameters to their value areas in `Buffer`,
+/// with their length indicators in `Indicators` (one per parameter):
+/// input, input/output or output by the parameter type, the ODBC 2 SQL
+/// type of the field class. A text or bytes parameter of length 0 is null;
+/// a text is passed zero-terminated (or cut to its area when it fills it);
+/// other types keep the indicator the caller stored. Parameters are not
+/// reset first. A failing `SQLBindParameter` stops the binding without
+/// raising and its code is returned.
+SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* Descs, unsigned char* Buffer,
+                         SQLLEN* Indicators);
 
 /// Parameter buffer type of a field class, or of the memo sub-class
 /// `fscMEMO` (22): `SQL_C_CHAR`, `SQL_C_BINARY`, `SQL_C_BIT`,
