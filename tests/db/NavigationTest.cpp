@@ -17,6 +17,9 @@ std::atomic<bool> GCountAllocations{false};
 std::atomic<long> GAllocations{0};
 }  // namespace
 
+// The replaced allocation functions below pair malloc with free, which g++
+// cannot see through when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t Size) {
   if (GCountAllocations.load(std::memory_order_relaxed)) GAllocations.fetch_add(1);
   if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
