@@ -2,6 +2,8 @@
 // port pointing nowhere.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "support/TestSupport.h"
 
 namespace zephrin::test {
@@ -15,6 +17,22 @@ TEST(Probe, NeedsPostgres) {
 TEST(Probe, NeedsMariaDB) {
   ZEPHRIN_REQUIRE_SERVER(MariaDB());
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// Creates a table of a fixed name on each server and prints the databases it
+// worked in, for test_infra to look for after this process has ended.
+TEST(Probe, WorksInItsOwnDatabases) {
+  for (const DataSource& ds : {Postgres(), MariaDB()}) {
+    ZEPHRIN_REQUIRE_SERVER(ds);
+    ExecSql(ds, {"CREATE TABLE infra_probe_table (id INTEGER)"});
+    std::cout << ds.kind << "-database: " << DatabaseName(ds) << "\n";
+  }
 }
 
 }  // namespace

@@ -74,6 +74,52 @@ TEST(Servers, MariaDBThroughItsConnector) {
   ExecSql(ds, {"DROP TABLE " + table});
 }
 
+struct OwnDatabase {
+  const char* name;
+  DataSource (*source)();
+  const char* currentDatabase;  // the server's name for the connection's database
+  const char* databaseExists;   // counts databases named by the one parameter
+};
+
+void PrintTo(const OwnDatabase& p, std::ostream* os) { *os << p.name; }
+
+class OwnDatabaseTest : public ::testing::TestWithParam<OwnDatabase> {};
+
+// Test processes running side by side work in databases of their own: a
+// table of the same name in another process does not meet this one's, and a
+// process's database is gone once it has ended.
+TEST_P(OwnDatabaseTest, EachProcessHasItsOwnDatabaseDroppedAtItsEnd) {
+  const auto& p = GetParam();
+  auto ds = p.source();
+  ZEPHRIN_REQUIRE_SERVER(ds);
+  const std::string mine = DatabaseName(ds);
+  EXPECT_NE(mine.find("_t" + std::to_string(::getpid())), std::string::npos) << mine;
+  EXPECT_EQ(QuerySql(ds, p.currentDatabase), (Rows{{mine}}));
+  ExecSql(ds, {"CREATE TABLE infra_probe_table (id INTEGER)", "INSERT INTO infra_probe_table VALUES (7)"});
+
+  auto child = RunProgram({ZEPHRIN_REQUIRE_PROBE, "--gtest_filter=Probe.WorksInItsOwnDatabases"},
+                          {{"CI", "true"}});
+  ASSERT_EQ(child.exitCode, 0) << child.output;
+  const std::string tag = ds.kind + "-database: ";
+  auto at = child.output.find(tag);
+  ASSERT_NE(at, std::string::npos) << child.output;
+  const std::string theirs = child.output.substr(at + tag.size(), child.output.find('\n', at) - at - tag.size());
+  EXPECT_NE(theirs, mine);
+
+  EXPECT_EQ(QuerySql(ds, "SELECT id FROM infra_probe_table"), (Rows{{"7"}}));
+  std::string exists = p.databaseExists;
+  exists.replace(exists.find('?'), 1, "'" + theirs + "'");
+  EXPECT_EQ(QuerySql(ds, exists), (Rows{{"0"}})) << theirs << " was not dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, OwnDatabaseTest,
+    ::testing::Values(OwnDatabase{"PostgreSQL", [] { return Postgres(); }, "SELECT current_database()",
+                                  "SELECT count(*) FROM pg_database WHERE datname = ?"},
+                      OwnDatabase{"MariaDB", [] { return MariaDB(); }, "SELECT database()",
+                                  "SELECT count(*) FROM information_schema.schemata WHERE schema_name = ?"}),
+    [](const auto& info) { return info.param.name; });
+
 struct WrongPassword {
   const char* name;
   DataSource (*source)();

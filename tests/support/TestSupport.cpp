@@ -3,6 +3,8 @@
 // (for fixtures and checks that must not depend on the library).
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -40,6 +42,9 @@ constexpr const char* kMariaDriver = "Zephrin MariaDB";
 constexpr const char* kPostgresDsn = "zephrin_pg";
 constexpr const char* kPostgresNoUpdDsn = "zephrin_pg_noupd";
 constexpr const char* kMariaDsn = "zephrin_mariadb";
+// The servers' shared test databases, where a process creates and drops its own.
+constexpr const char* kPostgresBaseDsn = "zephrin_pg_base";
+constexpr const char* kMariaBaseDsn = "zephrin_mariadb_base";
 
 // Connection settings of one server: from the environment, else from the
 // settings file that scripts/servers writes when it starts the servers, else
@@ -102,6 +107,21 @@ const ServerSettings& MariaSettings() {
   return s;
 }
 
+// Whether every process works in the servers' shared test database instead
+// of a database of its own (for looking at a test's tables afterwards).
+bool SharedDatabase() {
+  const char* v = std::getenv("ZEPHRIN_TEST_SHARED_DATABASE");
+  return v && *v;
+}
+
+// The database this process works in on a server: the test database's name
+// with "_t" and the process id, so that test processes running side by side
+// never see each other's tables.
+std::string ProcessDatabase(const ServerSettings& s) {
+  if (SharedDatabase()) return s.database;
+  return s.database + "_t" + std::to_string(::getpid());
+}
+
 std::string DriverPath(const char* library) {
   const char* dir = std::getenv("ZEPHRIN_ODBC_DRIVER_DIR");
   return std::string(dir && *dir ? dir : kDefaultDriverDir) + "/" + library;
@@ -140,23 +160,29 @@ class Config {
 
     // Booleans arrive as SQL_BIT (BoolsAsChar=0), as the field type maps expect.
     const auto& pg = PostgresSettings();
-    for (bool upd : {true, false}) {
-      FEntries += Section(upd ? kPostgresDsn : kPostgresNoUpdDsn,
-                          {{"Driver", kPostgresDriver},
-                           {"Description", upd ? "Zephrin tests: PostgreSQL, updatable cursors"
-                                               : "Zephrin tests: PostgreSQL, read-only cursors"},
-                           {"Servername", pg.host},
-                           {"Port", pg.port},
-                           {"Database", pg.database},
-                           {"UpdatableCursors", upd ? "1" : "0"},
-                           {"BoolsAsChar", "0"}});
-    }
+    auto pgEntry = [&](const char* dsn, const char* description, const std::string& database,
+                       const char* updatable) {
+      FEntries += Section(dsn, {{"Driver", kPostgresDriver},
+                                {"Description", description},
+                                {"Servername", pg.host},
+                                {"Port", pg.port},
+                                {"Database", database},
+                                {"UpdatableCursors", updatable},
+                                {"BoolsAsChar", "0"}});
+    };
+    pgEntry(kPostgresDsn, "Zephrin tests: PostgreSQL, updatable cursors", ProcessDatabase(pg), "1");
+    pgEntry(kPostgresNoUpdDsn, "Zephrin tests: PostgreSQL, read-only cursors", ProcessDatabase(pg), "0");
+    pgEntry(kPostgresBaseDsn, "Zephrin tests: PostgreSQL, shared test database", pg.database, "1");
     const auto& ma = MariaSettings();
-    FEntries += Section(kMariaDsn, {{"Driver", kMariaDriver},
-                                    {"Description", "Zephrin tests: MariaDB"},
-                                    {"Server", ma.host},
-                                    {"Port", ma.port},
-                                    {"Database", ma.database}});
+    auto maEntry = [&](const char* dsn, const char* description, const std::string& database) {
+      FEntries += Section(dsn, {{"Driver", kMariaDriver},
+                                {"Description", description},
+                                {"Server", ma.host},
+                                {"Port", ma.port},
+                                {"Database", database}});
+    };
+    maEntry(kMariaDsn, "Zephrin tests: MariaDB", ProcessDatabase(ma));
+    maEntry(kMariaBaseDsn, "Zephrin tests: MariaDB, shared test database", ma.database);
     WriteOdbcIni();
 
     // Both the system and the user data sources are this process's file, so
@@ -345,6 +371,116 @@ std::string ServerName(const std::string& kind) {
   return kind;
 }
 
+// --- the process's own server databases -------------------------------------
+
+// One server's database of this process: created on first use through the
+// shared test database, dropped after the last test.
+class ProcessDatabaseOf {
+ public:
+  ProcessDatabaseOf(bool postgres) : FPostgres(postgres) {}
+
+  // Creates the database unless that was done; false (and the reason in
+  // Error()) when the server could not be reached or refused.
+  bool Prepare() {
+    if (SharedDatabase()) return true;
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FCreated) return true;
+    const std::string name = ProcessDatabase(Settings());
+    try {
+      Connection c(Base());
+      // A database of the same name left by an earlier process of the same
+      // id is stale.
+      if (FPostgres) {
+        Exec(c, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+        Exec(c, "CREATE DATABASE \"" + name + "\"");
+      } else {
+        Exec(c, "DROP DATABASE IF EXISTS `" + name + "`");
+        Exec(c, "CREATE DATABASE `" + name + "`");
+      }
+      FCreated = true;
+      FError.clear();
+    } catch (const std::exception& e) {
+      FError = e.what();
+    }
+    return FCreated;
+  }
+
+  // Drops the database if this process created it. A failure leaves it to
+  // the sweep at the server's next start.
+  void Drop() noexcept {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (!FCreated) return;
+    FCreated = false;
+    const std::string name = ProcessDatabase(Settings());
+    try {
+      Connection c(Base());
+      if (FPostgres) {
+        Exec(c, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+      } else {
+        // Do not wait for ever on a transaction a test left open.
+        Exec(c, "SET SESSION lock_wait_timeout = 10");
+        Exec(c, "DROP DATABASE IF EXISTS `" + name + "`");
+      }
+    } catch (const std::exception&) {
+    }
+  }
+
+  std::string Error() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FError;
+  }
+
+  const ServerSettings& Settings() const { return FPostgres ? PostgresSettings() : MariaSettings(); }
+
+  DataSource Base() const {
+    const auto& s = Settings();
+    return DataSource{FPostgres ? "postgres" : "mariadb", FPostgres ? kPostgresBaseDsn : kMariaBaseDsn,
+                      s.user, s.password, ""};
+  }
+
+ private:
+  static void Exec(const Connection& c, const std::string& sql) {
+    Handle stmt(SQL_HANDLE_STMT, c.dbc().get());
+    auto* text = const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(sql.c_str()));
+    SQLRETURN rc = SQLExecDirect(stmt.get(), text, SQL_NTS);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw std::runtime_error(sql + ": " + Diagnostics(stmt));
+  }
+
+  bool FPostgres;
+  std::mutex FMutex;
+  bool FCreated = false;
+  std::string FError;
+};
+
+ProcessDatabaseOf& PostgresDatabase() {
+  static ProcessDatabaseOf db(true);
+  return db;
+}
+
+ProcessDatabaseOf& MariaDatabase() {
+  static ProcessDatabaseOf db(false);
+  return db;
+}
+
+ProcessDatabaseOf* DatabaseOf(const DataSource& ds) {
+  if (ds.kind == "postgres" || ds.kind == "postgres-noupd") return &PostgresDatabase();
+  if (ds.kind == "mariadb") return &MariaDatabase();
+  return nullptr;
+}
+
+// Drops the process's server databases once the last test has run, while
+// everything the tests made still exists.
+class DropProcessDatabases : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    PostgresDatabase().Drop();
+    MariaDatabase().Drop();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kDropAtEnd =
+    ::testing::AddGlobalTestEnvironment(new DropProcessDatabases);
+
 }  // namespace
 
 void EnsureOdbcConfig() { TheConfig(); }
@@ -355,6 +491,7 @@ DataSource FreshSqlite() { return TheConfig().AddSqlite(); }
 
 DataSource Postgres(bool updatableCursors) {
   EnsureOdbcConfig();
+  PostgresDatabase().Prepare();
   const auto& s = PostgresSettings();
   return DataSource{updatableCursors ? "postgres" : "postgres-noupd",
                     updatableCursors ? kPostgresDsn : kPostgresNoUpdDsn, s.user, s.password, ""};
@@ -362,6 +499,7 @@ DataSource Postgres(bool updatableCursors) {
 
 DataSource MariaDB() {
   EnsureOdbcConfig();
+  MariaDatabase().Prepare();
   const auto& s = MariaSettings();
   return DataSource{"mariadb", kMariaDsn, s.user, s.password, ""};
 }
@@ -377,19 +515,25 @@ bool ServerAvailable(const DataSource& ds, std::string* why) {
     std::lock_guard<std::mutex> lock(mutex);
     if (answered.count(key)) return true;
   }
+  ProcessDatabaseOf* db = DatabaseOf(ds);
   try {
+    // The process's database first: without it the data source leads nowhere.
+    if (db && !db->Prepare()) throw std::runtime_error(db->Error());
     Connection c(ds);
   } catch (const std::exception& e) {
     if (why) {
       std::ostringstream msg;
       msg << ServerName(ds.kind) << " is not reachable: ";
-      if (ds.kind == "sqlite") {
+      if (!db) {
         msg << "data source " << ds.dsn << " (file " << ds.file << ")";
       } else {
-        const auto& s = ds.kind == "mariadb" ? MariaSettings() : PostgresSettings();
-        msg << "looked for at " << s.host << ":" << s.port << ", database " << s.database
-            << ", user " << ds.user << " (password from " << s.passwordSource << ")";
-        msg << ", through data source " << ds.dsn;
+        const auto& s = db->Settings();
+        const bool created = db->Error().empty();
+        msg << "looked for at " << s.host << ":" << s.port << ", database "
+            << (created ? ProcessDatabase(s) : s.database) << ", user "
+            << (created ? ds.user : s.user) << " (password from " << s.passwordSource << ")";
+        msg << ", through data source " << (created ? ds.dsn : db->Base().dsn);
+        if (!created) msg << " (to create this process's database " << ProcessDatabase(s) << ")";
       }
       msg << " in " << OdbcConfigDir() << "/odbc.ini; the driver said: " << e.what();
       if (ds.kind != "sqlite")
@@ -403,6 +547,12 @@ bool ServerAvailable(const DataSource& ds, std::string* why) {
   std::lock_guard<std::mutex> lock(mutex);
   answered.insert(key);
   return true;
+}
+
+std::string DatabaseName(const DataSource& ds) {
+  if (ds.kind == "sqlite") return ds.file;
+  if (ProcessDatabaseOf* db = DatabaseOf(ds)) return ProcessDatabase(db->Settings());
+  return "";
 }
 
 void ExecSql(const DataSource& ds, const std::vector<std::string>& statements) {

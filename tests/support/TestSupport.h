@@ -31,6 +31,15 @@ struct DataSource {
 //   zephrin_pg_noupd   PostgreSQL, UpdatableCursors=0, BoolsAsChar=0
 //   zephrin_mariadb    MariaDB
 //   zephrin_sqlite_N   one per FreshSqlite() call
+//   zephrin_pg_base, zephrin_mariadb_base   the servers' shared test database
+//
+// On the servers every test process works in a database of its own,
+// "<test database>_t<pid>" (see DatabaseName), so tests that run side by side
+// never meet in a table of the same name. Postgres() and MariaDB() create it
+// on first use (dropping a stale one of the same name); it is dropped after
+// the last test of the program, and `scripts/servers start` removes any a
+// crashed process left. ZEPHRIN_TEST_SHARED_DATABASE=1 makes the data sources
+// use the shared test database instead.
 // BoolsAsChar=0 makes PostgreSQL booleans arrive as SQL_BIT. No password is
 // written to the files: DataSource carries it for SQLConnect.
 //
@@ -60,6 +69,10 @@ DataSource Postgres(bool updatableCursors = true);
 
 // MariaDB through its ODBC connector.
 DataSource MariaDB();
+
+// The database a data source works in: the process's own database on a
+// server, the database file for SQLite.
+std::string DatabaseName(const DataSource& ds);
 
 // Whether the server behind a data source answers: connects with the data
 // source's user and password. When it does not, *why says which server, where
