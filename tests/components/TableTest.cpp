@@ -24,17 +24,19 @@ using test::DataSource;
 
 // A table of `Rows` rows with the column types the servers offer; values
 // follow the row number so every row can be checked.
-void MakeWideTable(const DataSource& Ds, int Rows) {
+// Each test has tables of its own on the servers (test programs run side by
+// side).
+void MakeWideTable(const DataSource& Ds, int Rows, const std::string& Name) {
   const bool Sqlite = Ds.kind == "sqlite";
   const bool Maria = Ds.kind == "mariadb";
   const std::string LongText = Maria ? "LONGTEXT" : "TEXT";
   const std::string Bool = Ds.kind.rfind("postgres", 0) == 0 ? "BOOLEAN" : (Maria ? "BOOLEAN" : "BOOLEAN");
   std::vector<std::string> Sql = {
-      "DROP TABLE IF EXISTS wide_t",
-      "CREATE TABLE wide_t (id INTEGER PRIMARY KEY, big BIGINT, name VARCHAR(30), amount DECIMAL(10,2), "
+      "DROP TABLE IF EXISTS " + Name,
+      "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, big BIGINT, name VARCHAR(30), amount DECIMAL(10,2), "
       "d DATE, ts TIMESTAMP NULL, flag " + Bool + ", notes " + LongText + ")"};
   for (int From = 1; From <= Rows; From += 100) {
-    std::string Insert = "INSERT INTO wide_t VALUES ";
+    std::string Insert = "INSERT INTO " + Name + " VALUES ";
     for (int I = From; I < From + 100 && I <= Rows; ++I) {
       if (I != From) Insert += ", ";
       char Date[16];
@@ -53,7 +55,7 @@ void MakeWideTable(const DataSource& Ds, int Rows) {
 struct TableOn {
   std::unique_ptr<TODBCDatabase> Db;
   std::unique_ptr<TODBCTable> Table;
-  explicit TableOn(const DataSource& Ds, const std::string& Name = "wide_t") {
+  TableOn(const DataSource& Ds, const std::string& Name) {
     Db = std::make_unique<TODBCDatabase>(nullptr);
     test::UseDataSource(*Db, Ds);
     Table = std::make_unique<TODBCTable>(nullptr);
@@ -84,7 +86,7 @@ void ForEachSource(F&& Check) {
 
 void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
   const int Rows = 1000;
-  TableOn T(Ds);
+  TableOn T(Ds, "wide_browse");
   T.Table->SetRowSetSize(RowSet);
   T.Table->Open();
   TField* Big = T.Table->FieldByName("big");
@@ -125,7 +127,7 @@ void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
 TEST(TableBrowseTest, VisitsEveryRowOnceEachWay) {
   ForEachSource([&](const DataSource& Ds) {
     ZEPHRIN_REQUIRE_SERVER(Ds);
-    MakeWideTable(Ds, 1000);
+    MakeWideTable(Ds, 1000, "wide_browse");
     for (std::int16_t RowSet : {std::int16_t{1}, std::int16_t{20}, std::int16_t{200}}) {
       SCOPED_TRACE(RowSet);
       CheckBrowse(Ds, RowSet);
@@ -138,8 +140,8 @@ TEST(TableBrowseTest, VisitsEveryRowOnceEachWay) {
 TEST(TableBrowseTest, BookmarksAndCountsKeepThePosition) {
   ForEachSource([&](const DataSource& Ds) {
     ZEPHRIN_REQUIRE_SERVER(Ds);
-    MakeWideTable(Ds, 300);
-    TableOn T(Ds);
+    MakeWideTable(Ds, 300, "wide_marks");
+    TableOn T(Ds, "wide_marks");
     T.Table->SetRowSetSize(7);
     T.Table->Open();
     T.Table->MoveBy(11);  // row 12, block 1
@@ -166,8 +168,8 @@ TEST(TableBrowseTest, BookmarksAndCountsKeepThePosition) {
 TEST(TableBrowseTest, UniDirectionalTableMovesForwardOnly) {
   ForEachSource([&](const DataSource& Ds) {
     ZEPHRIN_REQUIRE_SERVER(Ds);
-    MakeWideTable(Ds, 50);
-    TableOn T(Ds);
+    MakeWideTable(Ds, 50, "wide_uni");
+    TableOn T(Ds, "wide_uni");
     T.Table->SetUniDirectional(true);
     T.Table->SetRowSetSize(8);
     T.Table->Open();
@@ -211,8 +213,8 @@ TEST(TableBrowseTest, UniDirectionalTableMovesForwardOnly) {
 // already still shows the last row.
 TEST(TableBrowseTest, UniDirectionalLastAfterEverythingIsFetched) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 3);
-  TableOn T(Ds);
+  MakeWideTable(Ds, 3, "wide_last");
+  TableOn T(Ds, "wide_last");
   T.Table->SetUniDirectional(true);
   T.Table->Open();
   T.Table->Next();
@@ -226,8 +228,8 @@ TEST(TableBrowseTest, UniDirectionalLastAfterEverythingIsFetched) {
 TEST(TableFilterTest, FiltersAndOrdersOnTheServer) {
   ForEachSource([&](const DataSource& Ds) {
     ZEPHRIN_REQUIRE_SERVER(Ds);
-    MakeWideTable(Ds, 20);
-    TableOn T(Ds);
+    MakeWideTable(Ds, 20, "wide_filter");
+    TableOn T(Ds, "wide_filter");
     T.Table->Open();
     T.Table->MoveBy(3);
     T.Table->FilterParams().SetText("id > 5");
@@ -258,8 +260,8 @@ TEST(TableFilterTest, FiltersAndOrdersOnTheServer) {
 TEST(TableFilterTest, RejectedConditionChangesNothing) {
   ForEachSource([&](const DataSource& Ds) {
     ZEPHRIN_REQUIRE_SERVER(Ds);
-    MakeWideTable(Ds, 10);
-    TableOn T(Ds);
+    MakeWideTable(Ds, 10, "wide_reject");
+    TableOn T(Ds, "wide_reject");
     T.Table->Open();
     T.Table->MoveBy(2);
     struct {
@@ -303,8 +305,8 @@ TEST(TableFilterTest, RejectedConditionChangesNothing) {
 // statement; an empty filter leaves a bare WHERE, which the driver refuses.
 TEST(TableFilterTest, OpeningBuildsTheSettingsIntoTheStatement) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 10);
-  TableOn T(Ds);
+  MakeWideTable(Ds, 10, "wide_open");
+  TableOn T(Ds, "wide_open");
   T.Table->FilterParams().SetText("id > 5");
   T.Table->SetFiltered(true);
   T.Table->IndexParams().SetText("id DESC");
@@ -323,8 +325,8 @@ TEST(TableFilterTest, OpeningBuildsTheSettingsIntoTheStatement) {
 
 TEST(TableTest, ReadOnlyTableCannotBeModified) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 2);
-  TableOn T(Ds);
+  MakeWideTable(Ds, 2, "wide_ro");
+  TableOn T(Ds, "wide_ro");
   T.Table->Open();
   EXPECT_TRUE(T.Table->CanModify());
   T.Table->Close();
@@ -335,10 +337,10 @@ TEST(TableTest, ReadOnlyTableCannotBeModified) {
 
 TEST(TableTest, OpeningNeedsADatabaseAndATableName) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 2);
+  MakeWideTable(Ds, 2, "wide_name");
   TODBCTable Table(nullptr);
   Table.SetName("Table1");
-  Table.SetTableName("wide_t");
+  Table.SetTableName("wide_name");
   const std::string NoDb = "The database property of 'Table1' must be linked to an ODBCDataBase";
   for (auto Step : {+[](TODBCTable& X) { X.Open(); }, +[](TODBCTable& X) { X.InitFieldDefs(); }}) {
     try {
@@ -362,10 +364,10 @@ TEST(TableTest, OpeningNeedsADatabaseAndATableName) {
   EXPECT_EQ(T.Table->Handle(), nullptr);
   EXPECT_EQ(T.Db->GetDataSetCount(), 0);
   // The name cannot change while open.
-  T.Table->SetTableName("wide_t");
+  T.Table->SetTableName("wide_name");
   T.Table->Open();
   EXPECT_THROW(T.Table->SetTableName("other"), EDatabaseError);
-  EXPECT_EQ(T.Table->TableName(), "wide_t");
+  EXPECT_EQ(T.Table->TableName(), "wide_name");
 }
 
 TEST(TableTest, FieldDefsOfAClosedTable) {
@@ -426,11 +428,11 @@ TEST(DataSetTest, AddFieldDescMakesUniqueTypedDefinitions) {
 
 TEST(TableTest, ClosingTheDatabaseClosesItsTables) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 5);
-  TableOn T(Ds);
+  MakeWideTable(Ds, 5, "wide_close");
+  TableOn T(Ds, "wide_close");
   TODBCTable Second(nullptr);
   Second.SetDataBase(T.Db.get());
-  Second.SetTableName("wide_t");
+  Second.SetTableName("wide_close");
   T.Table->Open();
   Second.Open();
   EXPECT_EQ(T.Db->GetDataSetCount(), 2);
@@ -442,8 +444,8 @@ TEST(TableTest, ClosingTheDatabaseClosesItsTables) {
 
 TEST(TableTest, DatasetForgetsADestroyedDatabase) {
   DataSource Ds = test::FreshSqlite();
-  MakeWideTable(Ds, 5);
-  TableOn T(Ds);
+  MakeWideTable(Ds, 5, "wide_gone");
+  TableOn T(Ds, "wide_gone");
   T.Table->Open();
   T.Db.reset();
   EXPECT_FALSE(T.Table->GetActive());
