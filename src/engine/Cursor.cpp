@@ -27,18 +27,30 @@ constexpr SQLSMALLINT SqlCUBigInt = -27;  // SQL_C_UBIGINT
 
 bool IsBigInt(SQLSMALLINT Type) { return Type == SQL_BIGINT || Type == SqlCSBigInt || Type == SqlCUBigInt; }
 
-// Whether a column that the driver calls character data is declared with a
-// binary type name. The SQLite driver reports BLOB and LONGVARBINARY
-// columns as SQL_CHAR and hands their values over as character data only
-// as X'..' literals; read as bytes they arrive whole.
-bool HasBinaryTypeName(std::string Name) {
+// A declared type name in upper case without its size: "DECIMAL" of
+// "decimal(10, 2)".
+std::string BaseTypeName(std::string Name) {
   const std::size_t Paren = Name.find('(');
   if (Paren != std::string::npos) Name.resize(Paren);
   while (!Name.empty() && Name.back() == ' ') Name.pop_back();
   for (char& C : Name) C = static_cast<char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
-  return Name == "BLOB" || Name == "LONGVARBINARY" || Name == "VARBINARY" || Name == "BINARY" ||
-         Name == "IMAGE" || Name == "BYTEA" || Name == "LONGBLOB" || Name == "MEDIUMBLOB";
+  return Name;
 }
+
+// Whether a column that the driver calls character data is declared with a
+// binary type name. The SQLite driver reports BLOB and LONGVARBINARY
+// columns as SQL_CHAR and hands their values over as character data only
+// as X'..' literals; read as bytes they arrive whole.
+bool IsBinaryTypeName(const std::string& Base) {
+  return Base == "BLOB" || Base == "LONGVARBINARY" || Base == "VARBINARY" || Base == "BINARY" ||
+         Base == "IMAGE" || Base == "BYTEA" || Base == "LONGBLOB" || Base == "MEDIUMBLOB";
+}
+
+// Whether a column that the driver calls character data is declared as a
+// decimal number. The SQLite driver reports DECIMAL(p,s) as SQL_CHAR of
+// length p, with s in place of the precision (p itself when no scale is
+// declared).
+bool IsDecimalTypeName(const std::string& Base) { return Base == "DECIMAL" || Base == "NUMERIC" || Base == "DEC"; }
 
 bool IsUnicodeChar(SQLSMALLINT Type) {
   return Type == SQL_WCHAR || Type == SQL_WVARCHAR || Type == SQL_WLONGVARCHAR;
@@ -299,12 +311,23 @@ void TODBC::DescribeResult(const std::string& Name) {
     const bool Unicode = IsUnicodeChar(Type);
     const bool BigInt = IsBigInt(Type);
     SQLSMALLINT MapType = CharCounterpart(Type);
+    // A character column declared as a decimal number is described as the
+    // decimal column it is.
+    bool DeclaredDecimal = false;
     if (MapType == SQL_CHAR || MapType == SQL_VARCHAR || MapType == SQL_LONGVARCHAR) {
       SQLSMALLINT Length = 0;
       Text[0] = 0;
-      if (Succeeded(SQLColAttribute(Described, N, SQL_DESC_TYPE_NAME, Text, sizeof Text, &Length, nullptr)) &&
-          HasBinaryTypeName(reinterpret_cast<const char*>(Text)))
-        MapType = SQL_LONGVARBINARY;
+      if (Succeeded(SQLColAttribute(Described, N, SQL_DESC_TYPE_NAME, Text, sizeof Text, &Length, nullptr))) {
+        Text[sizeof Text - 1] = 0;
+        const std::string Base = BaseTypeName(reinterpret_cast<const char*>(Text));
+        if (IsBinaryTypeName(Base)) {
+          MapType = SQL_LONGVARBINARY;
+        } else if (!Unicode && IsDecimalTypeName(Base)) {
+          MapType = SQL_DECIMAL;
+          DeclaredDecimal = true;
+          D.SetSqlType(SQL_DECIMAL);
+        }
+      }
     }
     TFieldSubClass SubClass = 0;
     TFieldClass Class = FieldClassOf(MapType, SubClass);
@@ -352,9 +375,19 @@ void TODBC::DescribeResult(const std::string& Name) {
           // decimal point, a leading zero and the terminator. Drivers that do
           // not report a precision get room for 60 digits.
           D.SetConverted(1);
-          D.SetScale(static_cast<std::int16_t>(Numeric(N, Id.Scale, false)));
-          SQLLEN Precision = Numeric(N, Id.TextSize, false);
+          SQLLEN Scale = Numeric(N, Id.Scale, false);
+          SQLLEN Precision = 0;
+          if (DeclaredDecimal) {
+            // Reported as text: the digits are its length in characters;
+            // a precision smaller than that is the declared scale.
+            Precision = Numeric(N, FOdbc3Types ? SQL_DESC_LENGTH : SQL_COLUMN_LENGTH, false);
+            const SQLLEN Reported = Numeric(N, Id.TextSize, false);
+            if (Scale <= 0 && Reported > 0 && Reported < Precision) Scale = Reported;
+          } else {
+            Precision = Numeric(N, Id.TextSize, false);
+          }
           if (Precision <= 0) Precision = 60;
+          D.SetScale(static_cast<std::int16_t>(std::clamp<SQLLEN>(Scale, 0, Precision)));
           D.SetUnits(Units16(Precision + 4));
         } else {
           D.SetUnits(Units16(Numeric(N, Id.Precision, true)));

@@ -11,12 +11,15 @@
 #include <cstring>
 
 #include "CursorErrors.h"
+#include "FetchedLength.h"
 #include "zephrin/engine/Cursor.h"
 
 namespace zephrin {
 
+using cursor_detail::LongestValue;
 using cursor_detail::RaiseDiagnostics;
 using cursor_detail::RaiseEngineError;
+using cursor_detail::TooLongSlot;
 
 // Decides, once per open, which bound columns have their indicator stored
 // after a fetch and when a fetched length means the value was cut.
@@ -29,10 +32,9 @@ void TODBC::PrepareFetchPlan() {
     TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0, D.DataOffset(),
                     static_cast<std::uint16_t>(D.AreaLength()), 0};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
-    if (Class == fcZSTRING || D.IsNumericText()) {
-      Slot.Limit = Bind;  // the text and its terminator must fit
-    } else if (Class == fcBYTES || Class == fcVARBYTES) {
-      Slot.Limit = Bind + 1;
+    if (const std::size_t Longest = LongestValue(D); Longest > 0) {
+      // Texts (with their terminator) and bytes that the area holds whole.
+      Slot.Limit = static_cast<SQLLEN>(Longest) + 1;
     } else if (D.Converted()) {
       // Dates and times: a longer text (fractions of a second) is cut by
       // the driver; the slot then holds the length of what the area holds.
@@ -49,8 +51,10 @@ void TODBC::PrepareFetchPlan() {
 
 // Moves the indicators of the row just fetched into the destination's
 // indicator slots: null becomes 0 (and its data area zero), a length its low
-// 16 bits. A character, decimal or byte value longer than its buffer is
-// refused rather than delivered cut.
+// 16 bits. A character, decimal or byte value longer than its area (the
+// driver delivered it cut) keeps a slot longer than the area, up to
+// `TooLongSlot`: the row browses, and reading that value raises an error
+// naming the column instead of delivering it cut.
 void TODBC::StoreIndicators(unsigned char* Destination) {
   for (const TBoundSlot& Slot : FSlots) {
     SQLLEN& Indicator = FIndicators[Slot.Column];
@@ -61,12 +65,11 @@ void TODBC::StoreIndicators(unsigned char* Destination) {
       continue;
     }
     if (Slot.Limit != SQL_NO_TOTAL && (Indicator == SQL_NO_TOTAL || Indicator >= Slot.Limit)) {
-      const TColumnDesc& D = FColumns[Slot.Column];
-      RaiseEngineError("01004", "The value of column '" + FColumnNames[Slot.Column] + "' (" +
-                                    (Indicator == SQL_NO_TOTAL ? std::string("of unknown length")
-                                                               : std::to_string(Indicator) + " bytes") +
-                                    ") is longer than its buffer of " + std::to_string(D.BindLength()) +
-                                    " bytes");
+      StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,
+                             Indicator == SQL_NO_TOTAL || Indicator > TooLongSlot
+                                 ? TooLongSlot
+                                 : static_cast<std::uint16_t>(Indicator));
+      continue;
     }
     if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
     StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "FetchedLength.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/rtl/Exceptions.h"
 
@@ -126,7 +127,22 @@ void PutText(unsigned char* Record, const TColumnDesc& D, const char* Text, std:
                 " bytes; the column holds " + std::to_string(Room));
 }
 
+// A fetched value that its data area holds only cut is not delivered.
+[[noreturn]] void RefuseTooLong(const std::string& Column, std::uint16_t Slot, std::size_t Longest) {
+  const std::string Length = Slot == cursor_detail::TooLongSlot
+                                 ? "of " + std::to_string(Slot) + " bytes or more"
+                                 : "of " + std::to_string(Slot) + " bytes";
+  DatabaseError("The value of column '" + Column + "' (" + Length + ") is longer than the " +
+                std::to_string(Longest) + " bytes of its field and cannot be read whole");
+}
+
 }  // namespace
+
+bool TODBC::ValueTooLong(std::int16_t FieldNo, const unsigned char* Record) const {
+  const TColumnDesc& D = FieldColumn(FieldNo);
+  const std::size_t Longest = cursor_detail::LongestValue(D);
+  return Longest > 0 && LoadAt<std::uint16_t>(Record, D.IndicatorOffset()) > Longest;
+}
 
 int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
                          std::size_t BookmarkOffset, bool& Blank, void* Destination) {
@@ -151,6 +167,8 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
     return 0;
   }
   if (!Destination) return 0;
+  if (const std::size_t Longest = cursor_detail::LongestValue(D); Longest > 0 && Indicator > Longest)
+    RefuseTooLong(ColumnName(FieldNo - 1), Indicator, Longest);
 
   auto* Out = static_cast<unsigned char*>(Destination);
   const char* Text = reinterpret_cast<const char*>(Source);

@@ -7,6 +7,7 @@
 
 #include "CursorFixture.h"
 #include "zephrin/engine/Diagnostics.h"
+#include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin::test {
 namespace {
@@ -41,6 +42,17 @@ const ColumnCase Cases[] = {
     {"sqlite", "TIME", fcTIME, 0, SQL_C_CHAR, 20, 21, 1, 0, 21},
     {"sqlite", "TIMESTAMP", fcTIMESTAMP, 0, SQL_C_CHAR, 20, 21, 1, 0, 21},
     {"sqlite", "BIT", fcBOOL, 0, SQL_C_BIT, 1, 2, 0, 0, 2},
+    // Decimals that the SQLite driver reports as text (length p, the scale
+    // as precision) are decimal text of p digits and scale s, as on the
+    // servers; NUMERIC it reports as DOUBLE.
+    {"sqlite", "DECIMAL(10,2)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 2, 14},
+    {"sqlite", "decimal(18, 4)", fcFLOAT, 0, SQL_C_CHAR, 22, 8, 1, 4, 22},
+    {"sqlite", "DEC(8,2)", fcFLOAT, 0, SQL_C_CHAR, 12, 8, 1, 2, 12},
+    {"sqlite", "DECIMAL(10)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 0, 14},
+    {"sqlite", "DECIMAL(5,0)", fcFLOAT, 0, SQL_C_CHAR, 9, 8, 1, 0, 9},
+    {"sqlite", "DECIMAL", fcFLOAT, 0, SQL_C_CHAR, 259, 8, 1, 0, 259},
+    {"sqlite", "NUMERIC(10,2)", fcFLOAT, 0, SQL_C_DOUBLE, 15, 8, 0, 0, 8},
+    {"sqlite", "NUMERIC(5,2)", fcFLOAT, 0, SQL_C_DOUBLE, 15, 8, 0, 0, 8},
     {"postgres", "VARCHAR(30)", fcZSTRING, 0, SQL_C_CHAR, 120, 121, 0, 0, 121},
     {"postgres", "DECIMAL(10,2)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 2, 14},
     {"postgres", "SMALLINT", fcINT16, 0, SQL_C_SHORT, 5, 2, 0, 0, 2},
@@ -206,8 +218,9 @@ TEST(CursorDescribe, OnlyUpdatableBindingSkipsReadOnlyColumns) {
 }
 
 // UTF-8 text of 20 characters in a VARCHAR(20): drivers that report octets
-// deliver it whole; SQLite, which reports characters and does not enforce
-// them, refuses it with the column's name instead of cutting it.
+// deliver it whole; SQLite reports 20 as the octet length too and does not
+// enforce it: the row browses, and reading the 40-byte value raises an
+// error naming the column instead of delivering it cut.
 TEST(CursorDescribe, MultiByteTextIsNeverCut) {
   std::string Text;
   for (int I = 0; I < 20; ++I) Text += "\xc3\xa4";  // "a" with diaeresis
@@ -222,21 +235,28 @@ TEST(CursorDescribe, MultiByteTextIsNeverCut) {
     TableDropper Drop{Ds, T};
     const std::string Stored = QuerySql(Ds, "SELECT v FROM " + T)[0][0];
     CursorConnection Conn(Ds);
-    if (std::string(Kind) == "sqlite") {
-      try {
-        Conn.Open("SELECT id, v FROM " + T);
-        ADD_FAILURE() << "no error";
-      } catch (const EODBCError& E) {
-        EXPECT_NE(E.Message().find("column 'v'"), std::string::npos) << E.Message();
-      }
-      continue;
-    }
     EXPECT_EQ(Stored, Text);
     TODBC& C = Conn.Open("SELECT id, v FROM " + T);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
     ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
     std::vector<char> Value(C.Column(1).DataLength());
     bool Blank = true;
+    if (std::string(Kind) == "sqlite") {
+      EXPECT_EQ(C.Column(1).Units(), 20);
+      EXPECT_TRUE(C.ValueTooLong(2, Row.data()));
+      try {
+        C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data());
+        ADD_FAILURE() << "no error";
+      } catch (const EDatabaseError& E) {
+        EXPECT_NE(E.Message().find("column 'v' (of 40 bytes)"), std::string::npos) << E.Message();
+        EXPECT_NE(E.Message().find("20 bytes of its field"), std::string::npos) << E.Message();
+      }
+      std::int32_t Id = 0;
+      EXPECT_EQ(C.GetFieldValue(1, Row.data(), bfCurrent, 0, Blank, &Id), 0);
+      EXPECT_EQ(Id, 1);
+      continue;
+    }
+    EXPECT_FALSE(C.ValueTooLong(2, Row.data()));
     EXPECT_EQ(C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data()), 0);
     EXPECT_EQ(std::string(Value.data()), Text);
   }

@@ -394,3 +394,113 @@ TEST(CursorValueStamps, FractionsOfSecondsAreDropped) {
 
 }  // namespace
 }  // namespace zephrin::test
+
+namespace zephrin::test {
+namespace {
+
+// Restores the application's format settings.
+struct SettingsGuard {
+  std::shared_ptr<const TFormatSettings> Saved = GetFormatSettings();
+  ~SettingsGuard() { SetFormatSettings(*Saved); }
+};
+
+// SQLite reports DECIMAL(p,s) as text of length p: its values read exactly,
+// are written as text of the column's full precision and scale, and reach
+// the driver and come back unchanged, under a decimal-comma setting too.
+TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
+  SettingsGuard Guard;
+  TFormatSettings Comma = *GetFormatSettings();
+  Comma.DecimalSeparator = ',';
+  Comma.ThousandSeparator = '.';
+  SetFormatSettings(Comma);
+  const DataSource Ds = FreshSqlite();
+  const std::string Ddl = " (id INTEGER, a DECIMAL(10,2), b DECIMAL(4,2), c DECIMAL, n NUMERIC(10,2))";
+  ExecSql(Ds, {"CREATE TABLE t" + Ddl, "CREATE TABLE copy" + Ddl,
+               "INSERT INTO t VALUES (1, -12345678.90, -0.99, 123.456, -12345678.90)",
+               "INSERT INTO t VALUES (2, 0.05, 0.05, -7, 0.05)",
+               "INSERT INTO t VALUES (3, 99999999.99, 0, 123456789012345, 99999999.99)",
+               "INSERT INTO t (id) VALUES (4)"});
+  struct Values {
+    std::int32_t Id;
+    double A, B, C, N;
+    const char *TextA, *TextB, *TextC;  // as written into the row image
+  };
+  const Values Rows[] = {
+      {1, -12345678.90, -0.99, 123.456, -12345678.90, "-12345678.90", "-0.99", "123"},
+      {2, 0.05, 0.05, -7, 0.05, "0.05", "0.05", "-7"},
+      {3, 99999999.99, 0, 123456789012345.0, 99999999.99, "99999999.99", "0.00", "123456789012345"},
+  };
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Open("SELECT id, a, b, c, n FROM t ORDER BY id");
+  for (int F = 1; F <= 3; ++F) EXPECT_EQ(C.Column(F).SqlType(), SQL_DECIMAL) << F;
+  bool Blank = true;
+  for (const Values& V : Rows) {
+    SCOPED_TRACE(V.Id);
+    Record R(C);
+    ASSERT_EQ(C.GetNextRow(R.Data(), false), rsRow);
+    EXPECT_EQ(R.Get<std::int32_t>(1, Blank), V.Id);
+    EXPECT_EQ(R.Get<double>(2, Blank), V.A);
+    EXPECT_FALSE(Blank);
+    EXPECT_EQ(R.Get<double>(3, Blank), V.B);
+    EXPECT_EQ(R.Get<double>(4, Blank), V.C);
+    EXPECT_EQ(R.Get<double>(5, Blank), V.N);
+  }
+  Record Nulls(C);
+  ASSERT_EQ(C.GetNextRow(Nulls.Data(), false), rsRow);
+  for (int F = 2; F <= 5; ++F) EXPECT_TRUE(Nulls.IsNull(F)) << F;
+  EXPECT_EQ(C.GetNextRow(Nulls.Data(), false), rsEnd);
+
+  // Written with the column's scale and a point, then handed to the driver
+  // as the engine binds decimal parameters (column size units - 2).
+  SQLHSTMT Insert = AllocStatement(Conn.Dbc());
+  for (const Values& V : Rows) {
+    SCOPED_TRACE(V.Id);
+    Record W(C);
+    C.InitRecord(W.Data());
+    C.SetFieldValue(1, W.Data(), &V.Id);
+    C.SetFieldValue(2, W.Data(), &V.A);
+    C.SetFieldValue(3, W.Data(), &V.B);
+    C.SetFieldValue(4, W.Data(), &V.C);
+    C.SetFieldValue(5, W.Data(), &V.N);
+    auto AreaText = [&](int F) {
+      return std::string(reinterpret_cast<const char*>(W.Data() + C.Column(F - 1).DataOffset()));
+    };
+    EXPECT_EQ(AreaText(2), V.TextA);
+    EXPECT_EQ(AreaText(3), V.TextB);
+    EXPECT_EQ(AreaText(4), V.TextC);
+    EXPECT_EQ(LoadAt<std::uint16_t>(W.Data(), C.Column(1).IndicatorOffset()), std::strlen(V.TextA));
+    std::vector<SQLLEN> Ind(5);
+    for (int F = 1; F <= 5; ++F) {
+      const TColumnDesc& D = C.Column(F - 1);
+      const bool Text = D.BufferType() == SQL_C_CHAR;
+      Ind[F - 1] = Text ? SQL_NTS : static_cast<SQLLEN>(D.DataLength());
+      ASSERT_TRUE(Succeeded(SQLBindParameter(Insert, static_cast<SQLUSMALLINT>(F), SQL_PARAM_INPUT, D.BufferType(),
+                                             D.SqlType(), Text ? D.Units() - 2u : D.DataLength(), D.Scale(),
+                                             W.Data() + D.DataOffset(), static_cast<SQLLEN>(D.AreaLength()),
+                                             &Ind[F - 1])))
+          << F;
+    }
+    const char* Sql = "INSERT INTO copy VALUES (?, ?, ?, ?, ?)";
+    EXPECT_TRUE(Succeeded(SQLExecDirect(Insert, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql)), SQL_NTS)));
+    SQLFreeStmt(Insert, SQL_RESET_PARAMS);
+  }
+  FreeStatement(Insert);
+  TODBC& Back = Conn.Open("SELECT id, a, b, c, n FROM copy ORDER BY id");
+  for (const Values& V : Rows) {
+    SCOPED_TRACE(V.Id);
+    Record R(Back);
+    ASSERT_EQ(Back.GetNextRow(R.Data(), false), rsRow);
+    EXPECT_EQ(R.Get<double>(2, Blank), V.A);
+    EXPECT_EQ(R.Get<double>(3, Blank), V.B);
+    EXPECT_EQ(R.Get<double>(4, Blank), std::round(V.C)) << "scale 0 rounds";
+    EXPECT_EQ(R.Get<double>(5, Blank), V.N);
+  }
+
+  // A value with more digits than the text holds is refused, not cut.
+  Record W(C);
+  const double TooBig = 1e10;
+  EXPECT_THROW(C.SetFieldValue(2, W.Data(), &TooBig), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace zephrin::test

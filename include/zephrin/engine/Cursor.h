@@ -213,13 +213,20 @@ class TODBC {
   /// Converts column `FieldNo` (1-based) of the record into the framework's
   /// format at `Destination` (may be null: only the null test). Returns 0,
   /// -1 when the stored text does not convert, or for long columns the
-  /// result of the blob size routine.
+  /// result of the blob size routine. A fetched value longer than its
+  /// column's data area (drivers that do not enforce declared lengths) is
+  /// never delivered cut: reading it raises `EDatabaseError` naming the
+  /// column and the lengths; the null test still answers "not null".
   int GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
                     std::size_t BookmarkOffset, bool& Blank, void* Destination);
   /// Writes `Value` (the framework's format; null = set null) into column
   /// `FieldNo` of the record's row image. Read-only columns keep their value.
   /// A value that does not fit its column raises `EDatabaseError`.
   int SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void* Value);
+  /// Whether column `FieldNo` of the record holds a fetched value that its
+  /// data area holds only cut: such a value must not be written back.
+  /// Writing the column (`SetFieldValue`) replaces it.
+  bool ValueTooLong(std::int16_t FieldNo, const unsigned char* Record) const;
   /// Makes every column of the record's row image null.
   void InitRecord(unsigned char* Record) const;
 
