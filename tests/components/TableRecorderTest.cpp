@@ -87,3 +87,57 @@ TEST(TableRecorderTest, DatasetOnAConnectionWithoutCursorModeIsForwardOnly) {
 
 }  // namespace
 }  // namespace zephrin
+
+namespace zephrin {
+namespace {
+
+// What switching and changing the filter settings does, and does not, send
+// to the driver.
+TEST(TableRecorderTest, FilterSettingsReachTheServerOnlyWhenSwitched) {
+  test::DataSource Ds = test::FreshSqlite();
+  MakeCustomers(Ds);
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  TODBCTable T(nullptr);
+  T.SetDataBase(&Db);
+  T.SetTableName("CUSTOMER");
+  T.Open();
+  T.Next();
+
+  OdbcRecording R;
+  // An empty condition: nothing is executed, the flag is set, the first
+  // record is current.
+  T.SetFiltered(true);
+  EXPECT_TRUE(T.Filtered());
+  EXPECT_TRUE(OdbcRecorder::Calls("SQLExecDirect").empty());
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 4);
+  T.SetFiltered(false);
+
+  // The same text assigned again leaves the list alone.
+  int Changes = 0;
+  T.FilterParams().SetOnChange([&](TObject*) { ++Changes; });
+  TStringList Same;
+  Same.SetText(T.FilterParams().Text());
+  T.SetFilterParams(Same);
+  EXPECT_EQ(Changes, 0);
+  TStringList Other;
+  Other.Add("ID > 5");
+  T.SetFilterParams(Other);
+  EXPECT_EQ(Changes, 1);
+  T.FilterParams().SetOnChange(nullptr);
+
+  T.SetFiltered(true);
+  EXPECT_EQ(OdbcRecorder::Calls("SQLExecDirect").size(), 1u);
+  EXPECT_EQ(T.RecordCount(), 2);
+  // A new condition while filtered changes nothing until the flag is
+  // switched again.
+  T.FilterParams().SetText("ID > 6");
+  EXPECT_EQ(T.RecordCount(), 2);
+  T.SetFiltered(false);
+  T.SetFiltered(true);
+  EXPECT_EQ(T.RecordCount(), 1);
+  EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 7);
+}
+
+}  // namespace
+}  // namespace zephrin
