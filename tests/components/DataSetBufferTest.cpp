@@ -179,6 +179,25 @@ TEST(DataSetBufferTest, WideRecordBuffersAreLaidOutWithoutWrapping) {
   EXPECT_EQ(P.T->FieldByName("e")->AsString(), "last");
 }
 
+// Blob cache slots hold shared byte strings; a fetched record starts with
+// empty slots, and buffers release what their slots hold.
+TEST(DataSetBufferTest, BlobCacheSlotsHoldSharedBytes) {
+  People P;
+  test::ExecSql(P.Ds, {"INSERT INTO p VALUES (1, 'ann', 'm1')", "INSERT INTO p VALUES (2, 'bob', 'm2')"});
+  P.T->Open();
+  ASSERT_EQ(P.T->BlobFieldCount(), 1);
+  EXPECT_EQ(P.T->CachedBlob(P.T->Active(), 0), nullptr);
+  auto Bytes = std::make_shared<const std::string>("cached");
+  P.T->SetCachedBlob(P.T->Active(), 0, Bytes);
+  EXPECT_EQ(P.T->CachedBlob(P.T->Active(), 0), Bytes);
+  EXPECT_EQ(Bytes.use_count(), 2);  // ours and the slot's
+  P.T->SetCachedBlob(P.T->Active(), 0, Bytes);  // replacing releases the old one
+  EXPECT_EQ(Bytes.use_count(), 2);
+  EXPECT_EQ(P.T->CachedBlob(P.T->Active(), 1), nullptr);  // no such slot
+  P.T->Close();  // the ring's buffers release their slots
+  EXPECT_EQ(Bytes.use_count(), 1);
+}
+
 TEST(DataSetBufferTest, TranslateCopiesNothing) {
   TODBCTable T(nullptr);
   char Same[] = "abc";
