@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zephrin/components/BlobStream.h"
 #include "zephrin/components/DataSet.h"
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
@@ -67,6 +68,7 @@ void TODBCDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
 }
 
 void TODBCDataSet::ClearBlobCache(TRecordBuffer Buffer) {
+  if (!FBlobCaching) return;
   for (int I = 0; I < BlobFieldCount(); ++I) {
     const int At = FBlobCacheOffset + I * BlobSlotSize;
     delete LoadSlot(Buffer, At);
@@ -86,6 +88,26 @@ void TODBCDataSet::SetCachedBlob(TRecordBuffer Buffer, int Index, std::shared_pt
   TBlobRef* Fresh = Value ? new TBlobRef(std::move(Value)) : nullptr;
   delete LoadSlot(Buffer, At);
   StoreSlot(Buffer, At, Fresh);
+}
+
+std::shared_ptr<const std::string> TODBCDataSet::GetBlobData(TField* Field, TRecordBuffer Buffer) const {
+  static const std::shared_ptr<const std::string> Empty = std::make_shared<const std::string>();
+  auto Value = Buffer != nullptr ? CachedBlob(Buffer, Field->Offset()) : nullptr;
+  return Value ? Value : Empty;
+}
+
+void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, std::shared_ptr<const std::string> Value) {
+  if (Buffer == nullptr || Buffer != ActiveBuffer()) return;
+  if (Value && Value->empty()) Value.reset();
+  SetCachedBlob(Buffer, Field->Offset(), std::move(Value));
+}
+
+void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, const std::string& Value) {
+  SetBlobData(Field, Buffer, Value.empty() ? nullptr : std::make_shared<const std::string>(Value));
+}
+
+std::unique_ptr<TStream> TODBCDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+  return std::make_unique<TODBCBlobStream>(Field, Mode);
 }
 
 void TODBCDataSet::InitRecord(TRecordBuffer Buffer) {

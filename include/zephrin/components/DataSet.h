@@ -176,6 +176,11 @@ class TODBCDataSet : public TDataSet {
   bool GetCurrentRecord(TRecordBuffer Buffer) override;
   int Translate(const char* Src, char* Dest, bool ToOem) override;
   bool IsSequenced() override { return false; }
+  /// A `TODBCBlobStream` on `Field`, which must be a blob field ("Invalid
+  /// class typecast" otherwise); the caller owns it.
+  std::unique_ptr<TStream> CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
+  /// Nothing to do: a blob stream holds no engine resource.
+  void CloseBlob(TField* /*Field*/) override {}
   /// Record numbers are not kept: assigning one does nothing.
   void SetRecNo(int /*Value*/) override {}
 
@@ -184,14 +189,27 @@ class TODBCDataSet : public TDataSet {
   int BlobCacheOffset() const { return FBlobCacheOffset; }
   int RecordInfoOffset() const { return FRecordInfoOffset; }
   int BookmarkOffset() const { return FBookmarkOffset; }
-  /// Empties the blob cache slots of a buffer.
+  /// Whether values read whole through a blob stream stay in the record
+  /// buffer's blob cache (always true).
+  bool BlobCaching() const { return FBlobCaching; }
+  /// Empties the blob cache slots of a buffer (while `BlobCaching`).
   void ClearBlobCache(TRecordBuffer Buffer);
+  /// The bytes cached for blob field `Field` in a buffer; an empty string
+  /// when nothing is cached. The string is shared with the slot.
+  std::shared_ptr<const std::string> GetBlobData(TField* Field, TRecordBuffer Buffer) const;
+  /// Caches `Value` for blob field `Field` in the buffer, when the buffer is
+  /// the `ActiveBuffer`; for any other buffer nothing happens. An empty (or
+  /// null) value empties the slot.
+  void SetBlobData(TField* Field, TRecordBuffer Buffer, std::shared_ptr<const std::string> Value);
+  void SetBlobData(TField* Field, TRecordBuffer Buffer, const std::string& Value);
   /// The byte string cached in blob slot `Index` of a buffer (null: none).
   std::shared_ptr<const std::string> CachedBlob(TRecordBuffer Buffer, int Index) const;
   /// Caches `Value` in blob slot `Index` (null empties the slot).
   void SetCachedBlob(TRecordBuffer Buffer, int Index, std::shared_ptr<const std::string> Value);
 
  protected:
+  friend class TODBCBlobStream;
+
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Record buffers.
