@@ -319,6 +319,10 @@ void TODBCSession::DBNotification(TODBCDatabaseEvent DBEvent, TODBCDatabase* Par
 
 void TODBCSession::GetDSNNames(TStrings& List) {
   if (!GetActive()) DatabaseError(SSessionInactive);
+  // The driver manager reads its configuration through a library that is
+  // not safe on several threads at once; connects hold the session lock for
+  // the same reason.
+  TSessionLockGuard Guard;
   GetDataSourceNames(GetHandle(), List);
 }
 

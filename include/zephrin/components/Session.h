@@ -130,8 +130,9 @@ class TODBCSession : public TComponent {
   /// Tells `OnDBNotify`, if assigned.
   void DBNotification(TODBCDatabaseEvent DBEvent, TODBCDatabase* Param);
 
-  /// Fills `List` with the data source names; an inactive session raises
-  /// "Cannot perform this operation on an inactive session".
+  /// Fills `List` with the data source names (under the session lock); an
+  /// inactive session raises "Cannot perform this operation on an inactive
+  /// session".
   void GetDSNNames(TStrings& List);
   /// Fills `List` with the tables and views of a connected database; a
   /// closed one raises "Cannot perform this operation on a closed database".
