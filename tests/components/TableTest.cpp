@@ -96,12 +96,21 @@ void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
   TField* Amount = T.Table->FieldByName("amount");
   TField* D = T.Table->FieldByName("d");
   TField* Notes = T.Table->FindField("notes");
-  EXPECT_NE(Notes, nullptr);
+  ASSERT_NE(Notes, nullptr);
+  EXPECT_TRUE(Notes->IsBlob());
+  // The long text column is read on demand on every row, in both directions.
+  int WrongNotes = 0;
+  auto CheckNotes = [&](int Id) {
+    const std::string Expected = "note " + std::to_string(Id);
+    const std::string Got = Notes->AsString();
+    if (Got != Expected && ++WrongNotes <= 3) ADD_FAILURE() << "row " << Id << ": notes '" << Got << "'";
+  };
 
   std::vector<int> Forward;
   for (T.Table->First(); !T.Table->Eof(); T.Table->Next()) {
     const int Id = T.Id();
     Forward.push_back(Id);
+    CheckNotes(Id);
     if (Id % 97 == 1) {
       EXPECT_EQ(Name->AsString(), "name" + std::to_string(Id));
       EXPECT_DOUBLE_EQ(Amount->AsFloat(), Id + 0.25);
@@ -119,7 +128,11 @@ void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
   for (int I = 0; I < Rows; ++I) ASSERT_EQ(Forward[static_cast<std::size_t>(I)], I + 1);
 
   std::vector<int> Backward;
-  for (T.Table->Last(); !T.Table->Bof(); T.Table->Prior()) Backward.push_back(T.Id());
+  for (T.Table->Last(); !T.Table->Bof(); T.Table->Prior()) {
+    Backward.push_back(T.Id());
+    CheckNotes(T.Id());
+  }
+  EXPECT_EQ(WrongNotes, 0);
   ASSERT_EQ(static_cast<int>(Backward.size()), Rows);
   for (int I = 0; I < Rows; ++I) ASSERT_EQ(Backward[static_cast<std::size_t>(I)], Rows - I);
 }
