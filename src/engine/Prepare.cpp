@@ -209,50 +209,76 @@ int ParamSize(unsigned FieldClass, SQLSMALLINT BufferType, int Units) {
 
 namespace {
 
-[[noreturn]] void RaiseTooLarge(const std::string& Owner, long long Needed) {
-  throw EDatabaseError(Format("Parameters of '%s' need a buffer of %d bytes, more than 16-bit offsets can address",
-                              {Owner, static_cast<int>(Needed)}));
+// The largest parameter buffer laid out: offsets and lengths stay in 31 bits.
+constexpr long long MaxParamBuffer = 0x7fffffffLL;
+
+// The 16-bit view of an offset in a descriptor: exact below 65535.
+std::uint16_t NarrowOffset(long long Offset) {
+  return static_cast<std::uint16_t>(Offset < 0xffff ? Offset : 0xffff);
 }
+
+struct TPlannedParam {
+  SQLSMALLINT BufferType;
+  long long Units;
+  long long DataLength;
+  long long DataOffset;
+  long long IndicatorOffset;
+};
 
 }  // namespace
 
-int LayoutParams(int Count, TColumnDesc* Descs, bool /*Odbc3Types*/, const std::string& Owner) {
+TParamLayout LayoutParams(int Count, TColumnDesc* Descs, bool /*Odbc3Types*/, const std::string& Owner) {
   // The SQL types were chosen by the caller from the type maps, with the
   // cursor's flag; only memo parameters are retyped here.
   //
-  // Offsets are 16 bits in the descriptors. Everything is computed in 64
-  // bits and checked before it is stored, so a buffer that does not fit is
-  // refused instead of wrapping round to overlapping offsets.
+  // Everything is computed in 64 bits and checked first; the descriptors
+  // are changed only once the whole layout is known to fit.
+  std::vector<TPlannedParam> Plan(static_cast<std::size_t>(Count > 0 ? Count : 0));
   long long Offset = -2;
   for (int i = 0; i < Count; ++i) {
-    TColumnDesc& D = Descs[i];
+    const TColumnDesc& D = Descs[i];
+    TPlannedParam& P = Plan[static_cast<std::size_t>(i)];
     const bool Memo = D.SubClass() == fscMEMO;
-    const SQLSMALLINT BufferType = Memo ? ParamBufferType(fscMEMO) : D.BufferType();
+    P.BufferType = Memo ? ParamBufferType(fscMEMO) : D.BufferType();
     const unsigned Class = D.FieldClass();
-    long long Units = ParamSize(Class, BufferType, static_cast<std::uint16_t>(D.Units()));
-    const long long DataLength = Units;
-    if (Class == fcZSTRING || Class == fcBYTES || Class == fcVARBYTES) ++Units;
-    const long long DataOffset = Offset + 2;
-    const long long IndicatorOffset = DataOffset + (BufferType == SQL_C_CHAR ? Units : DataLength);
-    if (Units > MaxParamOffset || IndicatorOffset > MaxParamOffset)
-      RaiseTooLarge(Owner, IndicatorOffset + 2);
-    if (Memo) {
-      D.SetBufferType(BufferType);
+    P.Units = ParamSize(Class, P.BufferType, static_cast<std::uint16_t>(D.Units()));
+    P.DataLength = P.Units;
+    if (Class == fcZSTRING || Class == fcBYTES || Class == fcVARBYTES) ++P.Units;
+    if (P.Units > MaxParamArea)
+      throw EDatabaseError(Format("Parameter %d of '%s' needs an area of %d bytes, more than a parameter holds",
+                                  {i + 1, Owner, static_cast<int>(P.Units)}));
+    P.DataOffset = Offset + 2;
+    P.IndicatorOffset = P.DataOffset + (P.BufferType == SQL_C_CHAR ? P.Units : P.DataLength);
+    if (P.IndicatorOffset + 2 > MaxParamBuffer)
+      throw EDatabaseError("Parameters of '" + Owner + "' need a buffer of more than " +
+                           std::to_string(MaxParamBuffer) + " bytes");
+    Offset = P.IndicatorOffset;
+  }
+
+  TParamLayout Layout;
+  Layout.FDataOffsets.reserve(Plan.size());
+  Layout.FIndicatorOffsets.reserve(Plan.size());
+  for (int i = 0; i < Count; ++i) {
+    TColumnDesc& D = Descs[i];
+    const TPlannedParam& P = Plan[static_cast<std::size_t>(i)];
+    if (D.SubClass() == fscMEMO) {
+      D.SetBufferType(P.BufferType);
       D.SetSqlType(ParamSqlType(fscMEMO, false));
     }
     // Parameter units are never negative; the memo's 65534 is kept as its
     // 16-bit pattern and read back unsigned by the binding.
-    D.SetUnits(static_cast<std::int16_t>(static_cast<std::uint16_t>(Units)));
-    D.SetDataLength(static_cast<std::uint16_t>(DataLength));
+    D.SetUnits(static_cast<std::int16_t>(static_cast<std::uint16_t>(P.Units)));
+    D.SetDataLength(static_cast<std::uint16_t>(P.DataLength));
     D.SetUpdatable(1);
-    D.SetDataOffset(static_cast<std::uint16_t>(DataOffset));
-    D.SetIndicatorOffset(static_cast<std::uint16_t>(IndicatorOffset));
-    Offset = IndicatorOffset;
+    D.SetDataOffset(NarrowOffset(P.DataOffset));
+    D.SetIndicatorOffset(NarrowOffset(P.IndicatorOffset));
+    Layout.FDataOffsets.push_back(static_cast<std::uint32_t>(P.DataOffset));
+    Layout.FIndicatorOffsets.push_back(static_cast<std::uint32_t>(P.IndicatorOffset));
   }
-  return static_cast<int>(Offset);
+  return Layout;
 }
 
-int LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner) {
+TParamLayout LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner) {
   return LayoutParams(Count, Descs, Cursor != nullptr && Cursor->Odbc3Types(), Owner);
 }
 
@@ -278,8 +304,11 @@ SQLLEN TextIndicator(const unsigned char* Data, std::size_t AreaLength) {
 
 }  // namespace
 
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool IndicatorsOnly, SQLLEN* Indicators,
-                     unsigned char* Buffer) {
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout,
+                     bool IndicatorsOnly, SQLLEN* Indicators, unsigned char* Buffer) {
+  if (Count > Layout.Count())
+    throw EDatabaseError("The parameter layout holds " + std::to_string(Layout.Count()) + " parameters, not " +
+                         std::to_string(Count));
   if (!IndicatorsOnly) SQLFreeStmt(Statement, SQL_RESET_PARAMS);
   SQLRETURN Rc = SQL_SUCCESS;
   for (int i = 1; i <= Count; ++i) {
@@ -288,7 +317,8 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool Ind
     const SQLSMALLINT SqlType = D.SqlType();
     const SQLSMALLINT BufferType = D.BufferType();
     const unsigned Class = D.FieldClass();
-    unsigned char* Data = Buffer + D.DataOffset();
+    unsigned char* Data = Buffer + Layout.DataOffset(i - 1);
+    const std::size_t IndicatorAt = Layout.IndicatorOffset(i - 1);
     // The area the value occupies: the units for text, the data length else.
     const std::size_t Area = BufferType == SQL_C_CHAR ? Units : D.DataLength();
 
@@ -321,11 +351,11 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool Ind
         // area. The column size alone would send the terminator room of
         // fixed and variable bytes, and the whole 65534-byte area of every
         // binary long value, whatever its length.
-        const std::size_t Length = LoadAt<std::uint16_t>(Buffer, D.IndicatorOffset());
+        const std::size_t Length = LoadAt<std::uint16_t>(Buffer, IndicatorAt);
         Indicator = static_cast<SQLLEN>(Length < Area ? Length : Area);
       }
     }
-    if (LoadAt<std::uint16_t>(Buffer, D.IndicatorOffset()) == 0) Indicator = SQL_NULL_DATA;
+    if (LoadAt<std::uint16_t>(Buffer, IndicatorAt) == 0) Indicator = SQL_NULL_DATA;
     Indicators[i - 1] = Indicator;
 
     if (!IndicatorsOnly) {

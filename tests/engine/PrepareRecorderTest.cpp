@@ -171,9 +171,9 @@ TColumnDesc Param(unsigned Class, int Units, bool Odbc3, TFieldSubClass Sub = 0)
   return D;
 }
 
-void PutText(std::vector<unsigned char>& B, const TColumnDesc& D, const std::string& V) {
-  std::memcpy(B.data() + D.DataOffset(), V.c_str(), V.size() + 1);
-  StoreAt(B.data(), D.IndicatorOffset(), static_cast<std::uint16_t>(V.size()));
+void PutText(std::vector<unsigned char>& B, const TParamLayout& L, int I, const std::string& V) {
+  std::memcpy(B.data() + L.DataOffset(I), V.c_str(), V.size() + 1);
+  StoreAt(B.data(), L.IndicatorOffset(I), static_cast<std::uint16_t>(V.size()));
 }
 
 TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
@@ -184,18 +184,18 @@ TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
     SQLHSTMT S = C.Statement();
     std::vector<TColumnDesc> D = {Param(fcZSTRING, 3, Odbc3), Param(fcDATE, 0, Odbc3), Param(fcTIMESTAMP, 0, Odbc3),
                                   Param(fcINT32, 0, Odbc3), Param(fcZSTRING, 2, Odbc3)};
-    const int Last = LayoutParams(static_cast<int>(D.size()), D.data(), Odbc3);
-    std::vector<unsigned char> B(static_cast<std::size_t>(Last + 2), 0);
-    PutText(B, D[0], "abc");
-    PutText(B, D[1], "2024-01-05");
-    PutText(B, D[2], "2024-01-05 10:20:30");
+    const TParamLayout L = LayoutParams(static_cast<int>(D.size()), D.data(), Odbc3);
+    std::vector<unsigned char> B(L.BufferSize(), 0);
+    PutText(B, L, 0, "abc");
+    PutText(B, L, 1, "2024-01-05");
+    PutText(B, L, 2, "2024-01-05 10:20:30");
     const std::int32_t I = 9;
-    std::memcpy(B.data() + D[3].DataOffset(), &I, 4);
-    StoreAt(B.data(), D[3].IndicatorOffset(), std::uint16_t{4});
+    std::memcpy(B.data() + L.DataOffset(3), &I, 4);
+    StoreAt(B.data(), L.IndicatorOffset(3), std::uint16_t{4});
     // D[4] keeps indicator slot 0: null.
     std::vector<SQLLEN> Ind(D.size(), 0);
     OdbcRecording R;
-    EXPECT_EQ(BindParams(S, static_cast<int>(D.size()), D.data(), false, Ind.data(), B.data()), SQL_SUCCESS);
+    EXPECT_EQ(BindParams(S, static_cast<int>(D.size()), D.data(), L, false, Ind.data(), B.data()), SQL_SUCCESS);
     const auto Calls = ArgsOf("SQLBindParameter");
     ASSERT_EQ(Calls.size(), 5u) << Log();
     // number, direction, ctype, sqltype, size, digits, length
@@ -214,7 +214,7 @@ TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
     // Parameters are reset before a full binding, not before indicators only.
     EXPECT_EQ(OdbcRecorder::Calls("SQLFreeStmt").size(), 1u) << Log();
     OdbcRecorder::Clear();
-    BindParams(S, static_cast<int>(D.size()), D.data(), true, Ind.data(), B.data());
+    BindParams(S, static_cast<int>(D.size()), D.data(), L, true, Ind.data(), B.data());
     EXPECT_TRUE(OdbcRecorder::Calls("SQLFreeStmt").empty());
     EXPECT_TRUE(OdbcRecorder::Calls("SQLBindParameter").empty());
   }
@@ -225,11 +225,12 @@ TEST(BindParamsRecorderTest, MemoIsBoundAsLongText) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   std::vector<TColumnDesc> D = {Param(fcBLOB, 0, false, fscMEMO)};
-  std::vector<unsigned char> B(static_cast<std::size_t>(LayoutParams(1, D.data(), false) + 2), 0);
-  PutText(B, D[0], "long text");
+  const TParamLayout L = LayoutParams(1, D.data(), false);
+  std::vector<unsigned char> B(L.BufferSize(), 0);
+  PutText(B, L, 0, "long text");
   SQLLEN Ind = 0;
   OdbcRecording R;
-  BindParams(S, 1, D.data(), false, &Ind, B.data());
+  BindParams(S, 1, D.data(), L, false, &Ind, B.data());
   const auto Calls = ArgsOf("SQLBindParameter");
   ASSERT_EQ(Calls.size(), 1u);
   EXPECT_EQ(Calls[0][2], "SQL_C_CHAR");
@@ -244,11 +245,12 @@ TEST(BindParamsRecorderTest, RefusedBindingStopsSilently) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   std::vector<TColumnDesc> D = {Param(fcINT32, 0, false), Param(fcINT32, 0, false), Param(fcINT32, 0, false)};
-  std::vector<unsigned char> B(static_cast<std::size_t>(LayoutParams(3, D.data(), false) + 2), 0);
+  const TParamLayout L = LayoutParams(3, D.data(), false);
+  std::vector<unsigned char> B(L.BufferSize(), 0);
   std::vector<SQLLEN> Ind(3, 0);
   OdbcRecording R;
   OdbcRecorder::Fail("SQLBindParameter", 2, SQL_ERROR, {{"HY003", "Invalid application buffer type"}});
-  EXPECT_EQ(BindParams(S, 3, D.data(), false, Ind.data(), B.data()), SQL_ERROR);
+  EXPECT_EQ(BindParams(S, 3, D.data(), L, false, Ind.data(), B.data()), SQL_ERROR);
   EXPECT_EQ(OdbcRecorder::Calls("SQLBindParameter").size(), 2u) << Log();
 }
 

@@ -216,12 +216,15 @@ TEST(LayoutParamsTest, LaysOutEachClass) {
   for (const LayoutCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TColumnDesc D = C.Desc;
-    const int Last = LayoutParams(1, &D, false);
+    const TParamLayout L = LayoutParams(1, &D, false);
     EXPECT_EQ(static_cast<std::uint16_t>(D.Units()), C.Units);
     EXPECT_EQ(D.DataLength(), C.DataLength);
     EXPECT_EQ(D.DataOffset(), 0u);
     EXPECT_EQ(D.IndicatorOffset(), C.Area);
-    EXPECT_EQ(Last, static_cast<int>(C.Area));
+    EXPECT_EQ(L.DataOffset(0), 0u);
+    EXPECT_EQ(L.IndicatorOffset(0), C.Area);
+    EXPECT_EQ(L.LastIndicatorOffset(), static_cast<int>(C.Area));
+    EXPECT_EQ(L.BufferSize(), C.Area + 2);
     EXPECT_EQ(D.BufferType(), C.Buffer);
     EXPECT_EQ(D.SqlType(), C.Sql);
     EXPECT_EQ(D.Updatable(), 1);
@@ -230,41 +233,72 @@ TEST(LayoutParamsTest, LaysOutEachClass) {
 
 TEST(LayoutParamsTest, PlacesParametersOneAfterTheOther) {
   std::vector<TColumnDesc> D = {QueryParam(fcZSTRING, 3), QueryParam(fcINT32), QueryParam(fcDATE)};
-  EXPECT_EQ(LayoutParams(3, D.data(), false), 23);
+  const TParamLayout L = LayoutParams(3, D.data(), false);
+  EXPECT_EQ(L.LastIndicatorOffset(), 23);
+  EXPECT_EQ(L.Count(), 3);
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(L.DataOffset(I), D[static_cast<std::size_t>(I)].DataOffset());
+    EXPECT_EQ(L.IndicatorOffset(I), D[static_cast<std::size_t>(I)].IndicatorOffset());
+  }
   EXPECT_EQ(D[0].DataOffset(), 0u);
   EXPECT_EQ(D[0].IndicatorOffset(), 4u);
   EXPECT_EQ(D[1].DataOffset(), 6u);
   EXPECT_EQ(D[1].IndicatorOffset(), 10u);
   EXPECT_EQ(D[2].DataOffset(), 12u);
   EXPECT_EQ(D[2].IndicatorOffset(), 23u);
-  EXPECT_EQ(LayoutParams(0, nullptr, false), -2);
+  const TParamLayout None = LayoutParams(0, nullptr, false);
+  EXPECT_EQ(None.LastIndicatorOffset(), -2);
+  EXPECT_EQ(None.BufferSize(), 0u);
 }
 
-// Offsets are 16-bit: a layout that would wrap is refused, naming the owner,
-// before a wrong offset is stored.
-TEST(LayoutParamsTest, RefusesLayoutsBeyondSixteenBitOffsets) {
-  TColumnDesc One = QueryParam(fcBLOB, 0, fscMEMO);
-  EXPECT_EQ(LayoutParams(1, &One, false), 65534);
+// Layouts beyond 16 bits get 32-bit offsets: each parameter keeps its data
+// area and 2-byte indicator slot, the descriptors show 65535 for offsets they
+// cannot hold.
+TEST(LayoutParamsTest, WideLayoutsGetThirtyTwoBitOffsets) {
+  std::vector<TColumnDesc> D = {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcBLOB, 0, fscMEMO),
+                                QueryParam(fcINT32)};
+  const TParamLayout L = LayoutParams(3, D.data(), false, "Query1");
+  const std::uint32_t Data[] = {0, 65536, 131072};
+  const std::uint32_t Indicator[] = {65534, 131070, 131076};
+  for (int I = 0; I < 3; ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(L.DataOffset(I), Data[I]);
+    EXPECT_EQ(L.IndicatorOffset(I), Indicator[I]);
+  }
+  EXPECT_EQ(L.BufferSize(), 131078u);
+  EXPECT_EQ(D[0].IndicatorOffset(), 65534u);
+  EXPECT_EQ(D[1].DataOffset(), 65535u);
+  EXPECT_EQ(D[2].IndicatorOffset(), 65535u);
+  EXPECT_EQ(static_cast<std::uint16_t>(D[1].Units()), 65534u);
+  EXPECT_EQ(D[2].DataLength(), 4u);
+}
 
+// A parameter whose area its descriptor cannot describe, and a buffer of
+// 2 GB or more, are refused naming the owner, before any descriptor changes.
+TEST(LayoutParamsTest, RefusesAreasAndBuffersThatDoNotFit) {
   struct {
     const char* Name;
     std::vector<TColumnDesc> Params;
   } Cases[] = {
-      {"two memos", {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcBLOB, 0, fscMEMO)}},
-      {"memo then integer", {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcINT32)}},
-      {"string of 65535", {QueryParam(fcZSTRING, static_cast<std::int16_t>(static_cast<std::uint16_t>(65535)))}},
+      {"string of 65535",
+       {QueryParam(fcINT32), QueryParam(fcZSTRING, static_cast<std::int16_t>(static_cast<std::uint16_t>(65535)))}},
+      {"33000 memos", std::vector<TColumnDesc>(33000, QueryParam(fcBLOB, 0, fscMEMO))},
   };
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const TColumnDesc Before = C.Params.back();
+    const std::vector<TColumnDesc> Before = C.Params;
     try {
       LayoutParams(static_cast<int>(C.Params.size()), C.Params.data(), false, "Query1");
       ADD_FAILURE() << "layout was not refused";
     } catch (const EDatabaseError& E) {
       EXPECT_NE(E.Message().find("'Query1'"), std::string::npos) << E.Message();
     }
-    EXPECT_EQ(std::memcmp(C.Params.back().Bytes(), Before.Bytes(), TColumnDesc::Size), 0);
+    for (std::size_t I = 0; I < Before.size(); ++I)
+      ASSERT_EQ(std::memcmp(C.Params[I].Bytes(), Before[I].Bytes(), TColumnDesc::Size), 0) << I;
   }
+  // 32767 memos still fit below 2 GB.
+  std::vector<TColumnDesc> Many(32767, QueryParam(fcBLOB, 0, fscMEMO));
+  EXPECT_EQ(LayoutParams(32767, Many.data(), false).BufferSize(), 32767u * 65536u);
 }
 
 // --- BindParams --------------------------------------------------------------
@@ -274,34 +308,32 @@ TEST(LayoutParamsTest, RefusesLayoutsBeyondSixteenBitOffsets) {
 // value's length or 0 for null.
 class ParamBuffer {
  public:
-  ParamBuffer(std::vector<TColumnDesc>& Descs, bool Odbc3) : FDescs(Descs) {
-    const int Last = LayoutParams(static_cast<int>(Descs.size()), Descs.data(), Odbc3);
-    FBytes.assign(static_cast<std::size_t>(Last + 2), 0xAB);
+  ParamBuffer(std::vector<TColumnDesc>& Descs, bool Odbc3)
+      : FDescs(Descs), FLayout(LayoutParams(static_cast<int>(Descs.size()), Descs.data(), Odbc3)) {
+    FBytes.assign(FLayout.BufferSize(), 0xAB);
     FIndicators.assign(Descs.size(), 0);
   }
   void Text(int I, const std::string& Value) {
-    const TColumnDesc& D = FDescs[static_cast<std::size_t>(I)];
-    std::memcpy(FBytes.data() + D.DataOffset(), Value.c_str(), Value.size() + 1);
+    std::memcpy(FBytes.data() + FLayout.DataOffset(I), Value.c_str(), Value.size() + 1);
     Slot(I, static_cast<std::uint16_t>(Value.size()));
   }
   void Raw(int I, const void* Value, std::size_t Size) {
-    const TColumnDesc& D = FDescs[static_cast<std::size_t>(I)];
-    std::memcpy(FBytes.data() + D.DataOffset(), Value, Size);
+    std::memcpy(FBytes.data() + FLayout.DataOffset(I), Value, Size);
     Slot(I, static_cast<std::uint16_t>(Size));
   }
   void Null(int I) { Slot(I, 0); }
-  void Slot(int I, std::uint16_t Length) {
-    StoreAt(FBytes.data(), FDescs[static_cast<std::size_t>(I)].IndicatorOffset(), Length);
-  }
+  void Slot(int I, std::uint16_t Length) { StoreAt(FBytes.data(), FLayout.IndicatorOffset(I), Length); }
   SQLRETURN Bind(SQLHSTMT S, bool IndicatorsOnly) {
-    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), IndicatorsOnly, FIndicators.data(),
-                      FBytes.data());
+    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), FLayout, IndicatorsOnly,
+                      FIndicators.data(), FBytes.data());
   }
+  unsigned char* Data(int I) { return FBytes.data() + FLayout.DataOffset(I); }
   unsigned char* Bytes() { return FBytes.data(); }
   SQLLEN Indicator(int I) const { return FIndicators[static_cast<std::size_t>(I)]; }
 
  private:
   std::vector<TColumnDesc>& FDescs;
+  TParamLayout FLayout;
   std::vector<unsigned char> FBytes;
   std::vector<SQLLEN> FIndicators;
 };
@@ -409,6 +441,52 @@ TEST(BindParamsTest, BindsAndRebindsValuesOnServers) {
   }
 }
 
+// Two memo parameters that fill their whole 65534-byte areas and an integer
+// after them (offsets beyond 16 bits) bind, execute and arrive whole.
+void CheckWideParameters(const DataSource& Ds) {
+  const std::string Text = Ds.kind == "mariadb" ? "LONGTEXT" : "TEXT";
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS wide_params",
+                     "CREATE TABLE wide_params (a " + Text + ", b " + Text + ", n INTEGER)"});
+  const bool Odbc3 = IsOdbc3(Ds);
+  std::vector<TColumnDesc> D = {QueryParam(fcBLOB, 0, fscMEMO, Odbc3), QueryParam(fcBLOB, 0, fscMEMO, Odbc3),
+                                QueryParam(fcINT32, 0, 0, Odbc3)};
+  ParamBuffer B(D, Odbc3);
+  std::string A(65534, 'x'), Second(65534, 'y');
+  for (std::size_t I = 0; I < A.size(); I += 100) A[I] = static_cast<char>('a' + (I / 100) % 26);
+  Second.back() = 'z';
+  B.Raw(0, A.data(), A.size());
+  B.Raw(1, Second.data(), Second.size());
+  const std::int32_t N = 123456;
+  B.Raw(2, &N, sizeof N);
+
+  LiveConnection C(Ds);
+  SQLHSTMT S = C.Statement();
+  ASSERT_TRUE(Succeeded(
+      SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO wide_params VALUES (?, ?, ?)")),
+                 SQL_NTS)));
+  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS) << Diagnostics(S);
+  EXPECT_EQ(B.Indicator(0), 65534);
+  EXPECT_EQ(B.Indicator(1), 65534);
+  EXPECT_EQ(B.Indicator(2), 4);
+  ASSERT_TRUE(Succeeded(SQLExecute(S))) << Diagnostics(S);
+
+  auto Rows = test::QuerySql(Ds, "SELECT a, b, n FROM wide_params");
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_TRUE(Rows[0][0] == A) << Rows[0][0].size();
+  EXPECT_TRUE(Rows[0][1] == Second) << Rows[0][1].size();
+  EXPECT_EQ(Rows[0][2], "123456");
+}
+
+TEST(BindParamsTest, ParametersBeyondSixteenBitOffsetsOnSqlite) { CheckWideParameters(test::FreshSqlite()); }
+
+TEST(BindParamsTest, ParametersBeyondSixteenBitOffsetsOnServers) {
+  for (const DataSource& Ds : {test::Postgres(true), test::MariaDB()}) {
+    SCOPED_TRACE(Ds.kind);
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    CheckWideParameters(Ds);
+  }
+}
+
 // Bytes are sent with their own length, not with the terminator room of the
 // units, and a text that fills its whole area is passed cut to it.
 TEST(BindParamsTest, LengthsStayInsideTheDataArea) {
@@ -419,7 +497,7 @@ TEST(BindParamsTest, LengthsStayInsideTheDataArea) {
   const unsigned char Bytes[3] = {1, 2, 3};
   B.Raw(0, Bytes, 3);
   const std::string Full(22, '7');  // no terminator inside the 22-byte area
-  std::memcpy(B.Bytes() + D[1].DataOffset(), Full.data(), Full.size());
+  std::memcpy(B.Data(1), Full.data(), Full.size());
   B.Slot(1, 22);
 
   LiveConnection C(Ds);

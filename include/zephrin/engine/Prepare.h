@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Odbc.h"
@@ -77,36 +78,64 @@ SQLSMALLINT ParamSqlType(unsigned FieldClass, bool Odbc3Types);
 /// float needs 22 bytes as text (`BufferType` `SQL_C_CHAR`), else 8.
 int ParamSize(unsigned FieldClass, SQLSMALLINT BufferType, int Units);
 
-/// Largest offset (and units value) that a parameter descriptor's 16-bit
-/// fields hold.
-inline constexpr int MaxParamOffset = 65535;
+/// Largest units value (and data area) of one parameter: the descriptor's
+/// 16-bit units field.
+inline constexpr int MaxParamArea = 65535;
+
+/// Where a query's parameters lie in their parameter buffer. Each parameter
+/// has a data area followed by a 2-byte indicator slot that holds the
+/// value's length (0 = null), laid out one after the other like a row
+/// image. Offsets are 32-bit, so any number of memo parameters (65534 bytes
+/// each) fits; the buffer stays below 2 GB.
+class TParamLayout {
+ public:
+  int Count() const { return static_cast<int>(FDataOffsets.size()); }
+  /// Offset of parameter `Index`'s (0-based) data area.
+  std::uint32_t DataOffset(int Index) const { return FDataOffsets.at(static_cast<std::size_t>(Index)); }
+  /// Offset of parameter `Index`'s 2-byte indicator slot.
+  std::uint32_t IndicatorOffset(int Index) const { return FIndicatorOffsets.at(static_cast<std::size_t>(Index)); }
+  /// Offset of the last indicator slot; -2 without parameters.
+  std::int64_t LastIndicatorOffset() const {
+    return FIndicatorOffsets.empty() ? -2 : static_cast<std::int64_t>(FIndicatorOffsets.back());
+  }
+  /// Bytes the parameter buffer holds: the last indicator offset + 2.
+  std::size_t BufferSize() const { return static_cast<std::size_t>(LastIndicatorOffset() + 2); }
+
+ private:
+  friend TParamLayout LayoutParams(int Count, TColumnDesc* Descs, bool Odbc3Types, const std::string& Owner);
+  std::vector<std::uint32_t> FDataOffsets;
+  std::vector<std::uint32_t> FIndicatorOffsets;
+};
 
 /// Completes the descriptors of `Count` query parameters (field class,
 /// sub-class, buffer type, SQL type, units and scale filled by the caller):
-/// units and data length, updatable 1, data and indicator offsets, laid out
-/// one after the other like a row image. Returns the offset of the last
-/// indicator slot (-2 without parameters); the buffer is 2 bytes longer.
+/// units and data length, updatable 1, and the data and indicator offsets,
+/// and returns the layout of the parameter buffer.
 ///
-/// `Odbc3Types` is the cursor's flag (false without a cursor). A layout
-/// whose offsets would not fit 16 bits raises `EODBCError` naming `Owner`
-/// (the query) before any descriptor offset is stored wrongly.
-int LayoutParams(int Count, TColumnDesc* Descs, bool Odbc3Types, const std::string& Owner = {});
+/// The descriptors' 16-bit offset fields hold the offsets while they are
+/// below 65535, and 65535 beyond: values are placed and bound by the layout.
+/// `Odbc3Types` is the cursor's flag (false without a cursor). A parameter
+/// whose data area exceeds `MaxParamArea`, or a buffer of 2 GB or more, is
+/// refused with `EDatabaseError` naming `Owner` (the query) before any
+/// descriptor is changed.
+TParamLayout LayoutParams(int Count, TColumnDesc* Descs, bool Odbc3Types, const std::string& Owner = {});
 /// The same, taking `Odbc3Types` from `Cursor` (null: false).
-int LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner = {});
+TParamLayout LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner = {});
 
-/// Binds `Count` parameters laid out by `LayoutParams` to `Buffer` (which
-/// holds `LayoutParams` + 2 bytes), with their length indicators in
-/// `Indicators` (one entry per parameter). Without `IndicatorsOnly` the
-/// statement's earlier bindings are reset and every parameter is bound;
-/// with it only the indicators are recomputed from the current values, for
-/// the next execution. A parameter whose indicator slot in the buffer is 0
-/// is bound as null. A text value that fills its whole data area without a
-/// terminator is passed with the area's length, so the driver never reads
-/// past it.
+/// Binds `Count` parameters laid out by `LayoutParams` as `Layout` to
+/// `Buffer` (which holds `Layout.BufferSize()` bytes), with their length
+/// indicators in `Indicators` (one entry per parameter). Without
+/// `IndicatorsOnly` the statement's earlier bindings are reset and every
+/// parameter is bound; with it only the indicators are recomputed from the
+/// current values, for the next execution. A parameter whose indicator slot
+/// in the buffer is 0 is bound as null. A text value that fills its whole
+/// data area without a terminator is passed with the area's length, so the
+/// driver never reads past it. A layout of fewer parameters than `Count`
+/// raises `EDatabaseError`.
 ///
 /// A failing `SQLBindParameter` stops the binding without raising and its
 /// code is returned; the next execution reports it.
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, bool IndicatorsOnly,
-                     SQLLEN* Indicators, unsigned char* Buffer);
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout,
+                     bool IndicatorsOnly, SQLLEN* Indicators, unsigned char* Buffer);
 
 }  // namespace zephrin
