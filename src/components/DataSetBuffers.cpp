@@ -7,6 +7,7 @@
 #include "zephrin/components/DataSet.h"
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
+#include "zephrin/engine/Blob.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Messages.h"
@@ -62,7 +63,8 @@ TRecordBuffer TODBCDataSet::AllocRecordBuffer() {
 
 void TODBCDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
   if (Buffer == nullptr) return;
-  ClearBlobCache(Buffer);
+  // The slots' strings are released whatever the caching setting.
+  for (int I = 0; I < BlobFieldCount(); ++I) delete LoadSlot(Buffer, FBlobCacheOffset + I * BlobSlotSize);
   delete[] Buffer;
   Buffer = nullptr;
 }
@@ -104,6 +106,13 @@ void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, std::shared_
 
 void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, const std::string& Value) {
   SetBlobData(Field, Buffer, Value.empty() ? nullptr : std::make_shared<const std::string>(Value));
+}
+
+void TODBCDataSet::InternalCancel() {
+  if (!FCursor) return;
+  auto& Pending = FCursor->Blobs();
+  while (!Pending.empty()) delete Pending.back();  // each entry leaves the list
+  FCursor->SetBlobCount(0);
 }
 
 std::unique_ptr<TStream> TODBCDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {

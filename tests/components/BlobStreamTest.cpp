@@ -342,8 +342,12 @@ TEST(BlobStreamTest, WritesQueueInTheEngineAndNotifyTheChange) {
     ASSERT_EQ(Pending.size(), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Pending[0]->Data()), 5), "again");
     EXPECT_EQ(Changed.size(), 2u);
+    // Cancelling discards what was written, and the stored value is shown.
     T.Table->Cancel();
     EXPECT_FALSE(Memo->Modified());
+    EXPECT_TRUE(Pending.empty());
+    EXPECT_EQ(T.Table->Cursor()->BlobCount(), 0);
+    EXPECT_EQ(Memo->AsString(), "abc");
   });
 }
 

@@ -244,6 +244,9 @@ class TODBCDataSet : public TDataSet {
   // Editing belongs to the editing machinery; until then a dataset refuses
   // changes.
   bool GetCanModify() override { return FUpdatable; }
+  /// Discards the long values written through blob streams during the
+  /// cancelled edit, so that they never reach another record.
+  void InternalCancel() override;
   void InternalPost() override;
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
