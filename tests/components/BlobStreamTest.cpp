@@ -195,6 +195,34 @@ TEST(BlobStreamTest, ReadsValuesAndServesTheSecondReadFromTheCache) {
   });
 }
 
+// A forward-only table reads each record's long values as well.
+TEST(BlobStreamTest, ForwardOnlyTableReadsLongValues) {
+  const std::string M1 = BigMemo(), B1 = BigBinary();
+  for (const DataSource& Ds : AllSources()) {
+    SCOPED_TRACE(Ds.kind);
+    std::string Why;
+    if (!test::ServerAvailable(Ds, &Why)) {
+      if (::getenv("CI")) ADD_FAILURE() << Why;
+      continue;
+    }
+    MakeLongTable(Ds, "blob_forward");
+    TableOn T(Ds, "blob_forward");
+    T.Table->SetUniDirectional(true);
+    T.Table->SetRowSetSize(2);
+    T.Table->Open();
+    const std::string Memos[] = {M1, "", "abc"};
+    const std::string Binaries[] = {B1, "", AllByteValues()};
+    int Row = 0;
+    for (; !T.Table->Eof() && Row < 3; T.Table->Next(), ++Row) {
+      SCOPED_TRACE(Row);
+      EXPECT_EQ(T.Field("m")->AsString(), Memos[Row]);
+      EXPECT_EQ(Saved(T.Field("b")), Binaries[Row]);
+      EXPECT_EQ(T.Field("m")->IsNull(), Row == 1);
+    }
+    EXPECT_EQ(Row, 3);
+  }
+}
+
 // Reads at any position deliver the value's bytes there; only a read in
 // order from the start fills the cache; seeking past the end is allowed.
 TEST(BlobStreamTest, PositionsAndPartialReads) {
