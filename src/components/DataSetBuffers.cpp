@@ -7,6 +7,7 @@
 #include "zephrin/components/DataSet.h"
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
+#include "zephrin/engine/BcdConvert.h"
 #include "zephrin/engine/Blob.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Cursor.h"
@@ -350,10 +351,26 @@ void TODBCDataSet::SetFieldData(TField* Field, const void* Data) {
     DataEvent(deFieldChange, reinterpret_cast<TDataEventInfo>(Field));
 }
 
+// No conversion takes place. A destination other than the source receives
+// the characters and their terminator, so that it never holds stale bytes.
 int TODBCDataSet::Translate(const char* Src, char* Dest, bool /*ToOem*/) {
-  const int Length = static_cast<int>(std::strlen(Src));
-  if (Dest != Src) Dest[Length] = '\0';
-  return Length;
+  const std::size_t Length = std::strlen(Src);
+  if (Dest != Src) std::memmove(Dest, Src, Length + 1);
+  return static_cast<int>(Length);
+}
+
+bool TODBCDataSet::BCDToCurr(const void* BCD, Currency& Curr) {
+  TBcd Record;
+  std::memcpy(&Record, BCD, sizeof Record);
+  return ODBCFMTBCDToCurr(Record, Curr);
+}
+
+bool TODBCDataSet::CurrToBCD(Currency Curr, void* BCD, int /*Precision*/, int Decimals) {
+  TBcd Record;
+  std::memcpy(&Record, BCD, sizeof Record);
+  const bool Done = ODBCCurrToFMTBCD(Curr, Record, 32, Decimals);
+  std::memcpy(BCD, &Record, sizeof Record);
+  return Done;
 }
 
 }  // namespace zephrin

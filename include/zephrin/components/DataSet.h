@@ -174,7 +174,14 @@ class TODBCDataSet : public TDataSet {
   bool GetFieldData(TField* Field, void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   bool GetCurrentRecord(TRecordBuffer Buffer) override;
+  /// No character conversion: copies the zero-terminated `Src` to `Dest`
+  /// when they differ and returns its length.
   int Translate(const char* Src, char* Dest, bool ToOem) override;
+  /// Packed decimal to currency through `ODBCFMTBCDToCurr`.
+  bool BCDToCurr(const void* BCD, Currency& Curr) override;
+  /// Currency to packed decimal through `ODBCCurrToFMTBCD`; every record
+  /// written has precision 32, whatever `Precision` asks.
+  bool CurrToBCD(Currency Curr, void* BCD, int Precision, int Decimals) override;
   bool IsSequenced() override { return false; }
   /// A `TODBCBlobStream` on `Field`, which must be a blob field ("Invalid
   /// class typecast" otherwise); the caller owns it.
