@@ -26,17 +26,21 @@
 #include "zephrin/db/Field.h"
 
 // Engine.
+#include "zephrin/engine/BcdConvert.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/engine/SqlTypes.h"
 
 // Components.
+#include "zephrin/components/BlobStream.h"
 #include "zephrin/components/DataSet.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/LoginDialog.h"
 #include "zephrin/components/MasterDataLink.h"
 #include "zephrin/components/Monitor.h"
+#include "zephrin/components/Param.h"
 #include "zephrin/components/ParamList.h"
+#include "zephrin/components/Params.h"
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"
