@@ -166,6 +166,22 @@ void BrowseCustomers(const std::string& dsn) {
   db.Close();
 }
 
+// Lists the data sources the driver manager knows and the tables of `dsn`,
+// through the default session and a database component.
+void ListThroughComponents(const std::string& dsn) {
+  zephrin::TStringList names;
+  zephrin::Session->Open();
+  zephrin::Session->GetDSNNames(names);
+  std::cout << "Data sources:  " << names.CommaText() << "\n";
+  zephrin::TODBCDatabase db(nullptr);
+  db.SetDataSourceName(dsn);
+  db.SetLoginPrompt(false);
+  db.Open();
+  zephrin::Session->GetTablesNames(&db, names);
+  std::cout << "Tables:        " << names.CommaText() << "\n";
+  db.Close();
+}
+
 int Run(const Options& o) {
   std::cout << "Zephrin showcase\n";
   if (o.dsn.empty()) {
@@ -185,6 +201,7 @@ int Run(const Options& o) {
               << "Database file: " << *database << "\n"
               << "Driver:        " << IniValue(odbcIni, kDemoDataSource, "Driver").value_or("?") << "\n"
               << "ODBC files:    " << folder << "/odbcinst.ini, " << odbcIni << "\n";
+    ListThroughComponents(kDemoDataSource);
     BrowseCustomers(kDemoDataSource);
     return 0;
   }
