@@ -18,7 +18,8 @@
 // keep whole results in memory, so the table's growth is set against the
 // raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
 // when Qt's SQL module is installed; n/a otherwise).
-// The last line holds the ratios.
+// The last line holds the ratios; pyodbc/uni sets pyodbc against the
+// unidirectional table, both reading forward-only statements.
 //
 //   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb] [--no-memory]
 //   table_browse --memory ENGINE table|raw ROWS   (child mode: prints rows and peak RSS)
@@ -429,6 +430,7 @@ int main(int Argc, char** Argv) {
                 R.Qt < 0 ? "n/a" : Fixed(R.Qt, 3).c_str(), R.Uni10k, R.Uni1M, R.Raw10k, R.Raw1M);
     Last += " " + R.Kind + " table/raw=" + Fixed(R.Table / R.Raw, 3) + " uni/forward=" + Fixed(R.Uni / R.Forward, 3) +
             " pyodbc/table=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Table, 2)) +
+            " pyodbc/uni=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Uni, 2)) +
             " qt/table=" + (R.Qt < 0 ? std::string("n/a") : Fixed(R.Qt / R.Table, 2));
     // Growth of the peak from 10k to 1M rows beyond what the raw loop (the
     // driver itself) grows: 1.00 means the table keeps nothing per row.

@@ -472,14 +472,22 @@ void TODBC::FinishProps() {
 // --- Binding -----------------------------------------------------------
 
 SQLRETURN TODBC::BindColumns(unsigned char* RowBuffer, bool OnlyUpdatable) {
+  // Binding for single rows ends block fetching into the row array.
+  LeaveArrayMode();
+  return BindTo(RowBuffer, FIndicators.data(), OnlyUpdatable);
+}
+
+// Binds the columns' data areas at their offsets in `Buffer` and their
+// length/indicator variables to `Indicators` (one per column).
+SQLRETURN TODBC::BindTo(unsigned char* Buffer, SQLLEN* Indicators, bool OnlyUpdatable) {
   FBound = false;
   SQLRETURN Rc = SQL_SUCCESS;
   for (std::size_t I = 0; I < FColumns.size(); ++I) {
     const TColumnDesc& D = FColumns[I];
     if (D.FieldClass() == fcBLOB || D.FieldClass() == fcUNKNOWN) continue;
     if (OnlyUpdatable && D.Updatable() == 0) continue;
-    Rc = SQLBindCol(FStatement, static_cast<SQLUSMALLINT>(I + 1), D.BufferType(), RowBuffer + D.DataOffset(),
-                    static_cast<SQLLEN>(D.BindLength()), &FIndicators[I]);
+    Rc = SQLBindCol(FStatement, static_cast<SQLUSMALLINT>(I + 1), D.BufferType(), Buffer + D.DataOffset(),
+                    static_cast<SQLLEN>(D.BindLength()), &Indicators[I]);
     if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLBindCol");
   }
   FBound = true;

@@ -2,11 +2,13 @@
 // fill it, the deleted-row map and the row requests served from the block.
 //
 // Each block costs RowSetSize single-row fetches into the bound row buffer,
-// each followed by one copy into the cache. The cursor remembers which row
-// the ODBC cursor stands on, so a block that starts right after it is read
-// with next fetches; absolute fetches are used only where the wanted row is
-// elsewhere (some drivers need time proportional to the position for an
-// absolute fetch, which would make a browse quadratic).
+// each followed by one copy into the cache; forward-only results without
+// long columns fetch a block with one call into a row array instead
+// (RowArray.cpp). The cursor remembers which row the ODBC cursor stands on,
+// so a block that starts right after it is read with next fetches;
+// absolute fetches are used only where the wanted row is elsewhere (some
+// drivers need time proportional to the position for an absolute fetch,
+// which would make a browse quadratic).
 #include <algorithm>
 #include <cstring>
 
@@ -55,9 +57,9 @@ void TODBC::PrepareFetchPlan() {
 // driver delivered it cut) keeps a slot longer than the area, up to
 // `TooLongSlot`: the row browses, and reading that value raises an error
 // naming the column instead of delivering it cut.
-void TODBC::StoreIndicators(unsigned char* Destination) {
+void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
   for (const TBoundSlot& Slot : FSlots) {
-    SQLLEN& Indicator = FIndicators[Slot.Column];
+    SQLLEN& Indicator = Indicators[Slot.Column];
     if (Indicator == SQL_NULL_DATA) {
       Indicator = 0;
       std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
@@ -94,6 +96,7 @@ SQLRETURN TODBC::FetchRow(std::int32_t Position, bool Forward) {
 }
 
 SQLRETURN TODBC::FetchAbsolute(std::int32_t Position) {
+  if (FArrayActive) BindColumns(FRowBuffer.data(), false);
   const SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, Position);
   FOdbcRow = Succeeded(Rc) ? Position : -1;
   return Rc;
@@ -117,6 +120,7 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate,
   FRecordSize = static_cast<std::int32_t>(Row);
   FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
   const std::size_t CacheSize = std::max<std::size_t>(static_cast<std::size_t>(Size) * Row, 1);
+  PrepareRowArray();
   // The statement has just been executed: the ODBC cursor stands before its
   // first row. Scrollable cursors still start with an absolute fetch.
   FOdbcRow = FForwardOnly ? 0 : -1;
@@ -159,29 +163,35 @@ SQLRETURN TODBC::PriorBlock() {
   return FetchBlock(false);
 }
 
+SQLRETURN TODBC::NoMoreRows() {
+  if (FBlock == 0) {
+    FEndPos = 0;
+    FCurRow = 0;
+    FRecordCount = 0;
+  } else {
+    FEndPos = FRecordCount = FBlock * FRowSetSize;
+  }
+  return SQL_NO_DATA;
+}
+
 SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
   if (FCache.empty()) RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
-  if (!FBound) BindColumns(FRowBuffer.data(), false);
-  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
-
   std::int32_t First = FBlock * FRowSetSize + 1;
   if (FCursorMode == cmPositionedSql) First = MapRow(First);
+  // A block that follows the rows fetched last comes in one call where the
+  // row array serves; any other block is fetched row by row.
+  if (FArrayFetch && (UniDirectional || (FOdbcRow >= 0 && First == FOdbcRow + 1)) &&
+      (FArrayActive || EnterArrayMode()))
+    return FetchArrayBlock(First);
+  if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), false);
+  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
   // The row buffer is not cleared between rows: the driver fills every
   // non-null value, and the areas of null values are cleared in the cache.
   SQLRETURN Rc = FetchRow(First, UniDirectional);
-  if (Rc == SQL_NO_DATA) {
-    if (FBlock == 0) {
-      FEndPos = 0;
-      FCurRow = 0;
-      FRecordCount = 0;
-    } else {
-      FEndPos = FRecordCount = FBlock * FRowSetSize;
-    }
-    return SQL_NO_DATA;
-  }
+  if (Rc == SQL_NO_DATA) return NoMoreRows();
   if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
   std::memcpy(CacheRow(0), FRowBuffer.data(), Row);
-  StoreIndicators(CacheRow(0));
+  StoreIndicators(CacheRow(0), FIndicators.data());
   if (FPreRead) ReadLongValuesOfRow(0);
 
   // The block's further rows, as FetchNextRow fetches them, copied into the
@@ -199,18 +209,19 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
     if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
     unsigned char* Target = CacheRow(J);
     std::memcpy(Target, FRowBuffer.data(), Row);
-    StoreIndicators(Target);
+    StoreIndicators(Target, FIndicators.data());
     if (FPreRead) ReadLongValuesOfRow(J);
   }
   return SQL_SUCCESS;
 }
 
 SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N, bool UniDirectional) {
+  if (FArrayActive) BindColumns(FRowBuffer.data(), false);
   std::int32_t Position = N + FBlock * FRowSetSize;
   if (FCursorMode == cmPositionedSql) Position = MapRow(Position);
   const SQLRETURN Rc = FetchRow(Position, UniDirectional);
   if (Rc == SQL_NO_DATA) return rsEnd;
-  if (Succeeded(Rc)) StoreIndicators(Destination);
+  if (Succeeded(Rc)) StoreIndicators(Destination, FIndicators.data());
   return Rc;
 }
 
@@ -309,6 +320,7 @@ std::int32_t TODBC::CountRows(bool NoRestore) {
 
   std::int32_t Count = 0;
   if (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) {
+    LeaveArrayMode();
     if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
   }
   if (FCursorMode == cmSetPos) {

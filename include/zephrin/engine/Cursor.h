@@ -72,7 +72,10 @@ enum : int {
 ///
 /// Row positions are 0-based: block x `RowSetSize` + row in block. Columns
 /// are bound to `RowBuffer`; each fetched row is copied into the cached
-/// block, and requests inside the block make no ODBC call.
+/// block, and requests inside the block make no ODBC call. A forward-only
+/// result without long columns is fetched a whole block per call into a
+/// row array (when the driver takes the row array attributes), whose rows
+/// are copied into the cached block the same way.
 class TODBC {
  public:
   /// A character or binary column longer than this many bytes is a long
@@ -240,7 +243,14 @@ class TODBC {
   void PrepareFetchPlan();
   [[noreturn]] void RaiseStatement(SQLHSTMT Statement, SQLRETURN Rc) const;
   SQLRETURN FetchRow(std::int32_t Position, bool Forward);
-  void StoreIndicators(unsigned char* Destination);
+  void StoreIndicators(unsigned char* Destination, SQLLEN* Indicators);
+  SQLRETURN BindTo(unsigned char* Buffer, SQLLEN* Indicators, bool OnlyUpdatable);
+  void PrepareRowArray();
+  bool EnterArrayMode();
+  void LeaveArrayMode();
+  void ResetArrayAttributes();
+  SQLRETURN FetchArrayBlock(std::int32_t First);
+  SQLRETURN NoMoreRows();
   void ReadLongValuesOfRow(int CacheRowIndex);
   SQLRETURN PositionOnRow(const void* RowPos);
   const std::string* PreReadValue(const void* RowPos, int Column, bool& IsNull) const;
@@ -302,6 +312,20 @@ class TODBC {
   bool FPreRead = false;
   std::vector<std::string> FLongValues;
   std::vector<unsigned char> FLongNulls;
+  /// Block fetching into a row array: whether this row set uses it, and
+  /// whether the statement's row array attributes are set now.
+  bool FArrayFetch = false;
+  bool FArrayActive = false;
+  /// The driver refused the row array attributes: single rows from then on.
+  bool FArrayRefused = false;
+  /// Row array of `RowSetSize` rows of `FArrayStride` bytes: the row image,
+  /// then (at `FArrayIndicators`, 8-byte aligned) one length/indicator
+  /// variable per column.
+  std::vector<SQLLEN> FArrayRows;
+  std::size_t FArrayStride = 0;
+  std::size_t FArrayIndicators = 0;
+  SQLULEN FRowsFetched = 0;
+  std::vector<SQLUSMALLINT> FRowStatus;
 };
 
 }  // namespace zephrin

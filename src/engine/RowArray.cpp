@@ -1,0 +1,139 @@
+// Block fetching into a row array: a forward-only result without long
+// columns fetches each block of RowSetSize rows with one call, bound row by
+// row into an array whose rows hold the row image followed by the columns'
+// length/indicator variables. Each fetched row is then copied into the
+// cached block and its indicators stored exactly as a single-row fetch
+// stores them, so the block holds the same rows either way.
+//
+// The statement keeps the row array attributes while blocks are fetched
+// this way; anything that fetches or binds single rows on it first sets
+// them back (one row, bound by column) and binds the row buffer again. A
+// driver that refuses an attribute, or answers with information (it may
+// have chosen another value), is fetched row by row.
+#include <algorithm>
+#include <cstring>
+
+#include "CursorErrors.h"
+#include "zephrin/engine/Cursor.h"
+
+namespace zephrin {
+
+using cursor_detail::RaiseDiagnostics;
+
+namespace {
+
+SQLRETURN SetPointerAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLPOINTER Value) {
+  return SQLSetStmtAttr(Statement, Attribute, Value, 0);
+}
+
+SQLRETURN SetNumberAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLULEN Value) {
+  return SQLSetStmtAttr(Statement, Attribute, reinterpret_cast<SQLPOINTER>(Value), SQL_IS_UINTEGER);
+}
+
+}  // namespace
+
+// Decides, once per row set, whether blocks are fetched into the row array,
+// and lays the array out for the row size in use.
+void TODBC::PrepareRowArray() {
+  const bool Wanted = FForwardOnly && FLongColumns.empty() && FRowSetSize > 1 && !FColumns.empty() && !FArrayRefused;
+  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+  const std::size_t IndicatorOffset = (Row + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN);
+  const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * FColumns.size();
+  const std::size_t Rows = static_cast<std::size_t>(FRowSetSize);
+  if (FArrayActive && (!Wanted || Stride != FArrayStride || FRowStatus.size() != Rows)) LeaveArrayMode();
+  FArrayFetch = Wanted;
+  if (FArrayActive) return;  // the array in use already fits
+  if (!Wanted) {
+    FArrayRows.clear();
+    FRowStatus.clear();
+    FArrayStride = FArrayIndicators = 0;
+    return;
+  }
+  FArrayIndicators = IndicatorOffset;
+  FArrayStride = Stride;
+  FArrayRows.assign(Rows * Stride / sizeof(SQLLEN), 0);
+  FRowStatus.assign(Rows, 0);
+}
+
+// Sets the row array attributes; on any answer but plain success sets them
+// back and keeps to single rows.
+bool TODBC::EnterArrayMode() {
+  const bool Taken =
+      SetNumberAttr(FStatement, SQL_ATTR_ROW_BIND_TYPE, FArrayStride) == SQL_SUCCESS &&
+      SetNumberAttr(FStatement, SQL_ATTR_ROW_ARRAY_SIZE, static_cast<SQLULEN>(FRowSetSize)) == SQL_SUCCESS &&
+      SetPointerAttr(FStatement, SQL_ATTR_ROWS_FETCHED_PTR, &FRowsFetched) == SQL_SUCCESS &&
+      SetPointerAttr(FStatement, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data()) == SQL_SUCCESS;
+  if (!Taken) {
+    ResetArrayAttributes();
+    FArrayRefused = true;
+    FArrayFetch = false;
+    return false;
+  }
+  FArrayActive = true;
+  FBound = false;  // the columns are bound to the array's first row next
+  return true;
+}
+
+void TODBC::LeaveArrayMode() {
+  if (!FArrayActive) return;
+  FArrayActive = false;
+  FBound = false;
+  ResetArrayAttributes();
+}
+
+// One row per fetch, bound by column, no fetched-row count or status array.
+void TODBC::ResetArrayAttributes() {
+  const SQLRETURN Rc = SetNumberAttr(FStatement, SQL_ATTR_ROW_ARRAY_SIZE, 1);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLSetStmtAttr");
+  SetNumberAttr(FStatement, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN);
+  SetPointerAttr(FStatement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr);
+  SetPointerAttr(FStatement, SQL_ATTR_ROW_STATUS_PTR, nullptr);
+}
+
+// Fetches the block whose first row (1-based result position `First`)
+// follows the row fetched last. A block shorter than the row set is the
+// last one: the end of the result is known without another call.
+SQLRETURN TODBC::FetchArrayBlock(std::int32_t First) {
+  unsigned char* Rows = reinterpret_cast<unsigned char*>(FArrayRows.data());
+  if (!FBound) BindTo(Rows, reinterpret_cast<SQLLEN*>(Rows + FArrayIndicators), false);
+  FRowsFetched = 0;
+  const SQLRETURN Rc = SQLFetch(FStatement);
+  const std::int32_t Fetched =
+      Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(FRowSetSize)))
+                    : 0;
+  if (Rc == SQL_NO_DATA || (Succeeded(Rc) && Fetched == 0)) {
+    FOdbcRow = -1;
+    return NoMoreRows();
+  }
+  if (!Succeeded(Rc)) {
+    FOdbcRow = -1;
+    RaiseStatement(FStatement, Rc);
+  }
+
+  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+  SQLLEN* Indicators = nullptr;
+  for (std::int32_t J = 0; J < Fetched; ++J) {
+    unsigned char* Source = Rows + static_cast<std::size_t>(J) * FArrayStride;
+    if (FRowStatus[static_cast<std::size_t>(J)] == SQL_ROW_ERROR) {
+      FOdbcRow = -1;
+      RaiseStatement(FStatement, SQL_ERROR);
+    }
+    Indicators = reinterpret_cast<SQLLEN*>(Source + FArrayIndicators);
+    std::memcpy(CacheRow(J), Source, Row);
+    StoreIndicators(CacheRow(J), Indicators);
+  }
+  // The row buffer and the indicators hold the last row, as after a
+  // single-row fetch.
+  std::memcpy(FRowBuffer.data(), Rows + static_cast<std::size_t>(Fetched - 1) * FArrayStride, Row);
+  for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
+
+  if (Fetched < FRowSetSize) {
+    FEndPos = FRecordCount = FBlock * FRowSetSize + Fetched;
+    FOdbcRow = -1;
+  } else {
+    FOdbcRow = (FOdbcRow >= 0 ? FOdbcRow : First - 1) + Fetched;
+  }
+  return SQL_SUCCESS;
+}
+
+}  // namespace zephrin

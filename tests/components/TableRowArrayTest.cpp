@@ -1,0 +1,95 @@
+// A unidirectional table reads its rows a block per fetch call: every value
+// of every row arrives exact (nulls, texts of every length, numbers) for
+// tables around the row-set size, on every driver.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectionFixture.h"
+#include "support/TestSupport.h"
+#include "zephrin/components/Database.h"
+#include "zephrin/components/Table.h"
+#include "zephrin/db/Field.h"
+
+namespace zephrin {
+namespace {
+
+using test::DataSource;
+
+bool NameIsNull(int I) { return I % 7 == 3; }
+std::string NameOf(int I) {
+  return std::string(static_cast<std::size_t>(1 + (I * 13) % 40), static_cast<char>('a' + I % 26));
+}
+bool AmountIsNull(int I) { return I % 5 == 2; }
+double AmountOf(int I) { return I * 0.25 - 100; }
+
+// Table `Name` (id, name VARCHAR(40), amount) with rows 0 to `Rows` - 1.
+void MakeValueTable(const DataSource& Ds, const std::string& Name, int Rows) {
+  const std::string Double = Ds.kind.rfind("postgres", 0) == 0 ? "DOUBLE PRECISION" : "DOUBLE";
+  std::vector<std::string> Sql = {
+      "DROP TABLE IF EXISTS " + Name,
+      "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, name VARCHAR(40), amount " + Double + ")"};
+  for (int First = 0; First < Rows; First += 250) {
+    std::string Insert = "INSERT INTO " + Name + " (id, name, amount) VALUES ";
+    for (int I = First; I < std::min(Rows, First + 250); ++I) {
+      if (I > First) Insert += ", ";
+      Insert += "(" + std::to_string(I) + ", " + (NameIsNull(I) ? std::string("NULL") : "'" + NameOf(I) + "'") +
+                ", " + (AmountIsNull(I) ? std::string("NULL") : std::to_string(AmountOf(I))) + ")";
+    }
+    Sql.push_back(Insert);
+  }
+  test::ExecSql(Ds, Sql);
+}
+
+class TableRowArray : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TableRowArray, UniDirectionalTableDeliversEveryValueAroundTheRowSetSize) {
+  const DataSource Ds = GetParam() == "sqlite"     ? test::FreshSqlite()
+                        : GetParam() == "postgres" ? test::Postgres(true)
+                                                   : test::MariaDB();
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  for (int Rows : {0, 1, 19, 20, 21, 1000}) {
+    SCOPED_TRACE(testing::Message() << Rows << " rows");
+    const std::string Name = "zt_rowarray_" + std::to_string(Rows) + "_" + std::to_string(::getpid());
+    MakeValueTable(Ds, Name, Rows);
+    {
+      TODBCTable T(nullptr);
+      T.SetDataBase(&Db);
+      T.SetTableName(Name);
+      T.SetUniDirectional(true);
+      T.SetRowSetSize(20);
+      T.Open();
+      TField* Id = T.FieldByName("id");
+      TField* NameField = T.FieldByName("name");
+      TField* Amount = T.FieldByName("amount");
+      int Seen = 0;
+      int Wrong = 0;
+      for (; !T.Eof(); T.Next()) {
+        const int I = Seen++;
+        const bool Right = Id->AsInteger() == I && NameField->IsNull() == NameIsNull(I) &&
+                           (NameIsNull(I) || NameField->AsString() == NameOf(I)) &&
+                           Amount->IsNull() == AmountIsNull(I) && (AmountIsNull(I) || Amount->AsFloat() == AmountOf(I));
+        if (!Right && ++Wrong <= 3)
+          ADD_FAILURE() << "row " << I << ": id " << Id->AsInteger() << ", name '" << NameField->AsString()
+                        << "' (null " << NameField->IsNull() << "), amount " << Amount->AsFloat() << " (null "
+                        << Amount->IsNull() << ")";
+      }
+      EXPECT_EQ(Seen, Rows);
+      EXPECT_EQ(Wrong, 0);
+      T.Next();
+      EXPECT_TRUE(T.Eof());
+      T.Close();
+    }
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Name});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TableRowArray, ::testing::Values("sqlite", "postgres", "mariadb"));
+
+}  // namespace
+}  // namespace zephrin
