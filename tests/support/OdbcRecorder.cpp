@@ -494,6 +494,24 @@ class Step {
     return rc;
   }
 
+  // Asks the driver manager through `call` unless a rule answers in its
+  // place; after a real call `describe(rc)` records what it handed back.
+  // Logs the call and returns its code.
+  template <class Call, class Describe>
+  SQLRETURN Forward(const Call& call, const Describe& describe) {
+    SQLRETURN rc = SQL_SUCCESS;
+    if (Begin()) {
+      Nested n;
+      rc = call();
+      describe(rc);
+    }
+    return Finish(rc);
+  }
+  template <class Call>
+  SQLRETURN Forward(const Call& call) {
+    return Forward(call, [](SQLRETURN) {});
+  }
+
   // Skips the driver manager without a rule (answers given by the recorder).
   void Answered() {
     FCall.injected = true;
@@ -549,12 +567,7 @@ SQLRETURN PlainStatementCall(const char* name, Fn real, SQLHSTMT h) {
   if (!Recording()) return real(h);
   Step s(name, h);
   s.Arg(H(SQL_HANDLE_STMT, h));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(h);
-  }
-  return s.Finish(rc);
+  return s.Forward([&] { return real(h); });
 }
 
 }  // namespace
@@ -717,62 +730,53 @@ SQLRETURN SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle) {
 SQLRETURN SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                         SQLINTEGER StringLength) {
   ZR_REAL(SQLSetEnvAttr);
-  if (!Recording()) return real(EnvironmentHandle, Attribute, Value, StringLength);
+  const auto call = [&] { return real(EnvironmentHandle, Attribute, Value, StringLength); };
+  if (!Recording()) return call();
   Step s("SQLSetEnvAttr", EnvironmentHandle);
   s.Arg(H(SQL_HANDLE_ENV, EnvironmentHandle)).Arg(EnvAttrName(Attribute)).Arg(IntegerValue(Value));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(EnvironmentHandle, Attribute, Value, StringLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                         SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetEnvAttr);
-  if (!Recording()) return real(EnvironmentHandle, Attribute, Value, BufferLength, StringLength);
+  const auto call = [&] {
+    return real(EnvironmentHandle, Attribute, Value, BufferLength, StringLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetEnvAttr", EnvironmentHandle);
   s.Arg(H(SQL_HANDLE_ENV, EnvironmentHandle)).Arg(EnvAttrName(Attribute));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(EnvironmentHandle, Attribute, Value, BufferLength, StringLength);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && Value != nullptr) {
       SQLUINTEGER v;
       std::memcpy(&v, Value, sizeof v);
       s.Result(std::to_string(v));
     }
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                             SQLINTEGER StringLength) {
   ZR_REAL(SQLSetConnectAttr);
-  if (!Recording()) return real(ConnectionHandle, Attribute, Value, StringLength);
+  const auto call = [&] { return real(ConnectionHandle, Attribute, Value, StringLength); };
+  if (!Recording()) return call();
   Step s("SQLSetConnectAttr", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(ConnAttrName(Attribute));
   s.Arg(ConnAttrIsText(Attribute) ? Quote(static_cast<SQLCHAR*>(Value), StringLength)
                                   : IntegerValue(Value));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle, Attribute, Value, StringLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                             SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetConnectAttr);
-  if (!Recording()) return real(ConnectionHandle, Attribute, Value, BufferLength, StringLength);
+  const auto call = [&] {
+    return real(ConnectionHandle, Attribute, Value, BufferLength, StringLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetConnectAttr", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(ConnAttrName(Attribute));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle, Attribute, Value, BufferLength, StringLength);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && Value != nullptr) {
       if (ConnAttrIsText(Attribute)) {
         s.Result(Written(Value, BufferLength));
@@ -782,29 +786,24 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLP
         s.Result(std::to_string(v));
       }
     }
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
                      SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
                      SQLSMALLINT NameLength3) {
   ZR_REAL(SQLConnect);
-  if (!Recording())
+  const auto call = [&] {
     return real(ConnectionHandle, ServerName, NameLength1, UserName, NameLength2, Authentication,
                 NameLength3);
+  };
+  if (!Recording()) return call();
   Step s("SQLConnect", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle))
       .Arg(Quote(ServerName, NameLength1))
       .Arg(Quote(UserName, NameLength2))
       .Arg(Authentication == nullptr ? "null" : "***");
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle, ServerName, NameLength1, UserName, NameLength2, Authentication,
-              NameLength3);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn,
@@ -812,9 +811,11 @@ SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn,
                            SQLSMALLINT cbConnStrOutMax, SQLSMALLINT* pcbConnStrOut,
                            SQLUSMALLINT fDriverCompletion) {
   ZR_REAL(SQLDriverConnect);
-  if (!Recording())
+  const auto call = [&] {
     return real(hdbc, hwnd, szConnStrIn, cbConnStrIn, szConnStrOut, cbConnStrOutMax, pcbConnStrOut,
                 fDriverCompletion);
+  };
+  if (!Recording()) return call();
   Step s("SQLDriverConnect", hdbc);
   std::string in;
   if (szConnStrIn != nullptr) {
@@ -828,38 +829,31 @@ SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn,
       .Arg(NameOf({ZN(SQL_DRIVER_NOPROMPT), ZN(SQL_DRIVER_COMPLETE), ZN(SQL_DRIVER_PROMPT),
                    ZN(SQL_DRIVER_COMPLETE_REQUIRED)},
                   fDriverCompletion));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(hdbc, hwnd, szConnStrIn, cbConnStrIn, szConnStrOut, cbConnStrOutMax, pcbConnStrOut,
-              fDriverCompletion);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLDisconnect(SQLHDBC ConnectionHandle) {
   ZR_REAL(SQLDisconnect);
-  if (!Recording()) return real(ConnectionHandle);
+  const auto call = [&] { return real(ConnectionHandle); };
+  if (!Recording()) return call();
   Step s("SQLDisconnect", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
                      SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
   ZR_REAL(SQLGetInfo);
-  if (!Recording()) return real(ConnectionHandle, InfoType, InfoValue, BufferLength, StringLength);
+  const auto call = [&] {
+    return real(ConnectionHandle, InfoType, InfoValue, BufferLength, StringLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetInfo", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(InfoName(InfoType));
   std::optional<InfoAnswer> answer;
   if (auto it = S().infos.find(InfoType); it != S().infos.end()) answer = it->second;
-  SQLRETURN rc = SQL_SUCCESS;
   if (answer) {
+    SQLRETURN rc = SQL_SUCCESS;
     // The recorder answers in place of the driver.
     s.Answered();
     if (answer->width == 0) {
@@ -881,54 +875,46 @@ SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER
     }
     return s.Finish(rc);
   }
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle, InfoType, InfoValue, BufferLength, StringLength);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) s.Result(InfoValueText(InfoType, InfoValue, BufferLength));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId,
                           SQLUSMALLINT* Supported) {
   ZR_REAL(SQLGetFunctions);
-  if (!Recording()) return real(ConnectionHandle, FunctionId, Supported);
+  const auto call = [&] { return real(ConnectionHandle, FunctionId, Supported); };
+  if (!Recording()) return call();
   Step s("SQLGetFunctions", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(std::to_string(FunctionId));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(ConnectionHandle, FunctionId, Supported);
+  return s.Forward(call, [&](SQLRETURN rc) {
     // The all-functions forms fill arrays; only single answers are shown.
     if (SQL_SUCCEEDED(rc) && Supported != nullptr && FunctionId != SQL_API_ALL_FUNCTIONS &&
         FunctionId != SQL_API_ODBC3_ALL_FUNCTIONS)
       s.Result(std::to_string(*Supported));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType) {
   ZR_REAL(SQLEndTran);
-  if (!Recording()) return real(HandleType, Handle, CompletionType);
+  const auto call = [&] { return real(HandleType, Handle, CompletionType); };
+  if (!Recording()) return call();
   Step s("SQLEndTran", Handle);
   s.Arg(HandleTypeName(HandleType))
       .Arg(H(HandleType, Handle))
       .Arg(NameOf({ZN(SQL_COMMIT), ZN(SQL_ROLLBACK)}, CompletionType));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(HandleType, Handle, CompletionType);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
                           SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo, SQLSMALLINT BufferLength,
                           SQLSMALLINT* StringLength) {
   ZR_REAL(SQLGetDiagField);
-  if (!Recording())
+  const auto call = [&] {
     return real(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo, BufferLength,
                 StringLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetDiagField", Handle, /*readsDiagnostics=*/true);
   s.Arg(HandleTypeName(HandleType))
       .Arg(H(HandleType, Handle))
@@ -936,12 +922,8 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT 
       .Arg(DiagFieldName(DiagIdentifier));
   std::optional<PostedDiagnostics> posted;
   if (auto it = S().diagnostics.find(Handle); it != S().diagnostics.end()) posted = it->second;
-  SQLRETURN rc = SQL_SUCCESS;
   if (!posted) {
-    if (s.Begin()) {
-      Nested n;
-      rc = real(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo, BufferLength,
-                StringLength);
+    return s.Forward(call, [&](SQLRETURN rc) {
       if (SQL_SUCCEEDED(rc) && DiagInfo != nullptr) {
         if (DiagIdentifier == SQL_DIAG_SQLSTATE || DiagIdentifier == SQL_DIAG_MESSAGE_TEXT ||
             DiagIdentifier == SQL_DIAG_CLASS_ORIGIN || DiagIdentifier == SQL_DIAG_SUBCLASS_ORIGIN ||
@@ -954,12 +936,12 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT 
           s.Result(std::to_string(v));
         }
       }
-    }
-    return s.Finish(rc);
+    });
   }
 
   // Answers from the records a rule left on this handle.
   s.Answered();
+  SQLRETURN rc = SQL_SUCCESS;
   const auto count = static_cast<SQLINTEGER>(posted->records.size());
   auto text = [&](const std::string& value) {
     if (CopyOut(value, static_cast<SQLCHAR*>(DiagInfo), BufferLength)) rc = SQL_SUCCESS_WITH_INFO;
@@ -1003,27 +985,25 @@ SQLRETURN SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Re
                         SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
                         SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
   ZR_REAL(SQLGetDiagRec);
-  if (!Recording())
+  const auto call = [&] {
     return real(HandleType, Handle, RecNumber, Sqlstate, NativeError, MessageText, BufferLength,
                 TextLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetDiagRec", Handle, /*readsDiagnostics=*/true);
   s.Arg(HandleTypeName(HandleType)).Arg(H(HandleType, Handle)).Arg(std::to_string(RecNumber));
   std::optional<PostedDiagnostics> posted;
   if (auto it = S().diagnostics.find(Handle); it != S().diagnostics.end()) posted = it->second;
-  SQLRETURN rc = SQL_SUCCESS;
   if (!posted) {
-    if (s.Begin()) {
-      Nested n;
-      rc = real(HandleType, Handle, RecNumber, Sqlstate, NativeError, MessageText, BufferLength,
-                TextLength);
+    return s.Forward(call, [&](SQLRETURN rc) {
       if (SQL_SUCCEEDED(rc))
         s.Result((Sqlstate ? std::string(reinterpret_cast<char*>(Sqlstate), 5) : "?") + " " +
                  (MessageText ? Written(MessageText, BufferLength) : "\"\""));
-    }
-    return s.Finish(rc);
+    });
   }
 
   s.Answered();
+  SQLRETURN rc = SQL_SUCCESS;
   const auto count = static_cast<SQLSMALLINT>(posted->records.size());
   if (RecNumber < 1 || BufferLength < 0) {
     rc = SQL_ERROR;
@@ -1048,29 +1028,25 @@ SQLRETURN SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Re
 SQLRETURN SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                          SQLINTEGER StringLength) {
   ZR_REAL(SQLSetStmtAttr);
-  if (!Recording()) return real(StatementHandle, Attribute, Value, StringLength);
+  const auto call = [&] { return real(StatementHandle, Attribute, Value, StringLength); };
+  if (!Recording()) return call();
   Step s("SQLSetStmtAttr", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(StmtAttrName(Attribute))
       .Arg(StmtAttrIsPointer(Attribute) ? PointerValue(Value) : IntegerValue(Value));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, Attribute, Value, StringLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                          SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetStmtAttr);
-  if (!Recording()) return real(StatementHandle, Attribute, Value, BufferLength, StringLength);
+  const auto call = [&] {
+    return real(StatementHandle, Attribute, Value, BufferLength, StringLength);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetStmtAttr", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(StmtAttrName(Attribute));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, Attribute, Value, BufferLength, StringLength);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && Value != nullptr) {
       if (StmtAttrIsPointer(Attribute)) {
         s.Result("<pointer>");
@@ -1081,62 +1057,46 @@ SQLRETURN SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOIN
         s.Result(std::to_string(v));
       }
     }
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLSetCursorName(SQLHSTMT StatementHandle, SQLCHAR* CursorName, SQLSMALLINT NameLength) {
   ZR_REAL(SQLSetCursorName);
-  if (!Recording()) return real(StatementHandle, CursorName, NameLength);
+  const auto call = [&] { return real(StatementHandle, CursorName, NameLength); };
+  if (!Recording()) return call();
   Step s("SQLSetCursorName", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(Quote(CursorName, NameLength));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, CursorName, NameLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetCursorName(SQLHSTMT StatementHandle, SQLCHAR* CursorName, SQLSMALLINT BufferLength,
                            SQLSMALLINT* NameLength) {
   ZR_REAL(SQLGetCursorName);
-  if (!Recording()) return real(StatementHandle, CursorName, BufferLength, NameLength);
+  const auto call = [&] { return real(StatementHandle, CursorName, BufferLength, NameLength); };
+  if (!Recording()) return call();
   Step s("SQLGetCursorName", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, CursorName, BufferLength, NameLength);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) s.Result(Written(CursorName, BufferLength));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength) {
   ZR_REAL(SQLPrepare);
-  if (!Recording()) return real(StatementHandle, StatementText, TextLength);
+  const auto call = [&] { return real(StatementHandle, StatementText, TextLength); };
+  if (!Recording()) return call();
   Step s("SQLPrepare", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(Quote(StatementText, TextLength));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, StatementText, TextLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength) {
   ZR_REAL(SQLExecDirect);
-  if (!Recording()) return real(StatementHandle, StatementText, TextLength);
+  const auto call = [&] { return real(StatementHandle, StatementText, TextLength); };
+  if (!Recording()) return call();
   Step s("SQLExecDirect", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(Quote(StatementText, TextLength));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, StatementText, TextLength);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLExecute(SQLHSTMT StatementHandle) {
@@ -1166,16 +1126,13 @@ SQLRETURN SQLMoreResults(SQLHSTMT StatementHandle) {
 
 SQLRETURN SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
   ZR_REAL(SQLRowCount);
-  if (!Recording()) return real(StatementHandle, RowCount);
+  const auto call = [&] { return real(StatementHandle, RowCount); };
+  if (!Recording()) return call();
   Step s("SQLRowCount", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, RowCount);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && RowCount) s.Result(std::to_string(*RowCount));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
@@ -1197,46 +1154,38 @@ SQLRETURN SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
 
 SQLRETURN SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
   ZR_REAL(SQLNumResultCols);
-  if (!Recording()) return real(StatementHandle, ColumnCount);
+  const auto call = [&] { return real(StatementHandle, ColumnCount); };
+  if (!Recording()) return call();
   Step s("SQLNumResultCols", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ColumnCount);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && ColumnCount) s.Result(std::to_string(*ColumnCount));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
   ZR_REAL(SQLNumParams);
-  if (!Recording()) return real(StatementHandle, ParameterCount);
+  const auto call = [&] { return real(StatementHandle, ParameterCount); };
+  if (!Recording()) return call();
   Step s("SQLNumParams", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ParameterCount);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && ParameterCount) s.Result(std::to_string(*ParameterCount));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR* ColumnName,
                          SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
                          SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
   ZR_REAL(SQLDescribeCol);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, ColumnNumber, ColumnName, BufferLength, NameLength, DataType,
                 ColumnSize, DecimalDigits, Nullable);
+  };
+  if (!Recording()) return call();
   Step s("SQLDescribeCol", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(std::to_string(ColumnNumber));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ColumnNumber, ColumnName, BufferLength, NameLength, DataType,
-              ColumnSize, DecimalDigits, Nullable);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) {
       std::string r = ColumnName ? Written(ColumnName, BufferLength) : "\"\"";
       r += " " + (DataType ? SqlTypeName(*DataType) : "?");
@@ -1245,25 +1194,22 @@ SQLRETURN SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQ
       r += " " + (Nullable ? std::to_string(*Nullable) : "?");
       s.Result(r);
     }
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLDescribeParam(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
                            SQLSMALLINT* DataType, SQLULEN* ParameterSize,
                            SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
   ZR_REAL(SQLDescribeParam);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, ParameterNumber, DataType, ParameterSize, DecimalDigits, Nullable);
+  };
+  if (!Recording()) return call();
   Step s("SQLDescribeParam", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(std::to_string(ParameterNumber));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ParameterNumber, DataType, ParameterSize, DecimalDigits, Nullable);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && DataType) s.Result(SqlTypeName(*DataType));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
@@ -1271,140 +1217,112 @@ SQLRETURN SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                           SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
                           SQLLEN* NumericAttribute) {
   ZR_REAL(SQLColAttribute);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, ColumnNumber, FieldIdentifier, CharacterAttribute, BufferLength,
                 StringLength, NumericAttribute);
+  };
+  if (!Recording()) return call();
   Step s("SQLColAttribute", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(std::to_string(ColumnNumber))
       .Arg(ColFieldName(FieldIdentifier));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ColumnNumber, FieldIdentifier, CharacterAttribute, BufferLength,
-              StringLength, NumericAttribute);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) {
       if (ColFieldIsText(FieldIdentifier) && CharacterAttribute != nullptr)
         s.Result(Written(CharacterAttribute, BufferLength));
       else if (!ColFieldIsText(FieldIdentifier) && NumericAttribute != nullptr)
         s.Result(std::to_string(*NumericAttribute));
     }
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                      SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
   ZR_REAL(SQLBindCol);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
                 StrLen_or_Ind);
+  };
+  if (!Recording()) return call();
   Step s("SQLBindCol", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(std::to_string(ColumnNumber))
       .Arg(TargetValue == nullptr ? "unbind" : CTypeName(TargetType))
       .Arg(std::to_string(BufferLength));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation,
                          SQLLEN FetchOffset) {
   ZR_REAL(SQLFetchScroll);
-  if (!Recording()) return real(StatementHandle, FetchOrientation, FetchOffset);
+  const auto call = [&] { return real(StatementHandle, FetchOrientation, FetchOffset); };
+  if (!Recording()) return call();
   Step s("SQLFetchScroll", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(OrientationName(FetchOrientation))
       .Arg(std::to_string(FetchOffset));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, FetchOrientation, FetchOffset);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                      SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
   ZR_REAL(SQLGetData);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
                 StrLen_or_Ind);
+  };
+  if (!Recording()) return call();
   Step s("SQLGetData", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(std::to_string(ColumnNumber))
       .Arg(CTypeName(TargetType))
       .Arg(std::to_string(BufferLength));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) && StrLen_or_Ind) s.Result(LengthText(*StrLen_or_Ind));
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLSetPos(SQLHSTMT hstmt, SQLSETPOSIROW irow, SQLUSMALLINT fOption, SQLUSMALLINT fLock) {
   ZR_REAL(SQLSetPos);
-  if (!Recording()) return real(hstmt, irow, fOption, fLock);
+  const auto call = [&] { return real(hstmt, irow, fOption, fLock); };
+  if (!Recording()) return call();
   Step s("SQLSetPos", hstmt);
   s.Arg(H(SQL_HANDLE_STMT, hstmt))
       .Arg(std::to_string(irow))
       .Arg(NameOf({ZN(SQL_POSITION), ZN(SQL_REFRESH), ZN(SQL_UPDATE), ZN(SQL_DELETE), ZN(SQL_ADD)},
                   fOption))
       .Arg(NameOf({ZN(SQL_LOCK_NO_CHANGE), ZN(SQL_LOCK_EXCLUSIVE), ZN(SQL_LOCK_UNLOCK)}, fLock));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(hstmt, irow, fOption, fLock);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLBulkOperations(SQLHSTMT StatementHandle, SQLSMALLINT Operation) {
   ZR_REAL(SQLBulkOperations);
-  if (!Recording()) return real(StatementHandle, Operation);
+  const auto call = [&] { return real(StatementHandle, Operation); };
+  if (!Recording()) return call();
   Step s("SQLBulkOperations", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(NameOf({ZN(SQL_ADD), ZN(SQL_UPDATE_BY_BOOKMARK), ZN(SQL_DELETE_BY_BOOKMARK),
                    ZN(SQL_FETCH_BY_BOOKMARK)},
                   Operation));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, Operation);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLParamData(SQLHSTMT StatementHandle, SQLPOINTER* Value) {
   ZR_REAL(SQLParamData);
-  if (!Recording()) return real(StatementHandle, Value);
+  const auto call = [&] { return real(StatementHandle, Value); };
+  if (!Recording()) return call();
   Step s("SQLParamData", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, Value);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLPutData(SQLHSTMT StatementHandle, SQLPOINTER Data, SQLLEN StrLen_or_Ind) {
   ZR_REAL(SQLPutData);
-  if (!Recording()) return real(StatementHandle, Data, StrLen_or_Ind);
+  const auto call = [&] { return real(StatementHandle, Data, StrLen_or_Ind); };
+  if (!Recording()) return call();
   Step s("SQLPutData", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(LengthText(StrLen_or_Ind));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, Data, StrLen_or_Ind);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParamType,
@@ -1412,9 +1330,11 @@ SQLRETURN SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParam
                            SQLSMALLINT ibScale, SQLPOINTER rgbValue, SQLLEN cbValueMax,
                            SQLLEN* pcbValue) {
   ZR_REAL(SQLBindParameter);
-  if (!Recording())
+  const auto call = [&] {
     return real(hstmt, ipar, fParamType, fCType, fSqlType, cbColDef, ibScale, rgbValue, cbValueMax,
                 pcbValue);
+  };
+  if (!Recording()) return call();
   Step s("SQLBindParameter", hstmt);
   s.Arg(H(SQL_HANDLE_STMT, hstmt))
       .Arg(std::to_string(ipar))
@@ -1426,13 +1346,7 @@ SQLRETURN SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParam
       .Arg(std::to_string(cbColDef))
       .Arg(std::to_string(ibScale))
       .Arg(std::to_string(cbValueMax));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(hstmt, ipar, fParamType, fCType, fSqlType, cbColDef, ibScale, rgbValue, cbValueMax,
-              pcbValue);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 namespace {
@@ -1442,16 +1356,13 @@ template <class Fn>
 SQLRETURN ListingCall(const char* name, Fn real, SQLHENV env, SQLUSMALLINT direction,
                       SQLCHAR* name1, SQLSMALLINT max1, SQLSMALLINT* len1, SQLCHAR* name2,
                       SQLSMALLINT max2, SQLSMALLINT* len2) {
-  if (!Recording()) return real(env, direction, name1, max1, len1, name2, max2, len2);
+  const auto call = [&] { return real(env, direction, name1, max1, len1, name2, max2, len2); };
+  if (!Recording()) return call();
   Step s(name, env);
   s.Arg(H(SQL_HANDLE_ENV, env)).Arg(OrientationName(static_cast<SQLSMALLINT>(direction)));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(env, direction, name1, max1, len1, name2, max2, len2);
+  return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) s.Result(Written(name1, max1));
-  }
-  return s.Finish(rc);
+  });
 }
 
 // The catalog functions that take (text, length) pairs and then perhaps two
@@ -1465,12 +1376,7 @@ SQLRETURN CatalogCall(const char* name, SQLHSTMT h,
   s.Arg(H(SQL_HANDLE_STMT, h));
   for (const auto& [text, length] : texts) s.Arg(Quote(text, length));
   for (const auto& o : options) s.Arg(o);
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = call();
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 }  // namespace
@@ -1583,9 +1489,11 @@ SQLRETURN SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierTyp
                             SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
                             SQLUSMALLINT Scope, SQLUSMALLINT Nullable) {
   ZR_REAL(SQLSpecialColumns);
-  if (!Recording())
+  const auto call = [&] {
     return real(StatementHandle, IdentifierType, CatalogName, NameLength1, SchemaName, NameLength2,
                 TableName, NameLength3, Scope, Nullable);
+  };
+  if (!Recording()) return call();
   Step s("SQLSpecialColumns", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(NameOf({ZN(SQL_BEST_ROWID), ZN(SQL_ROWVER)}, IdentifierType))
@@ -1594,25 +1502,15 @@ SQLRETURN SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierTyp
       .Arg(Quote(TableName, NameLength3))
       .Arg(std::to_string(Scope))
       .Arg(std::to_string(Nullable));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, IdentifierType, CatalogName, NameLength1, SchemaName, NameLength2,
-              TableName, NameLength3, Scope, Nullable);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
 
 SQLRETURN SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {
   ZR_REAL(SQLGetTypeInfo);
-  if (!Recording()) return real(StatementHandle, DataType);
+  const auto call = [&] { return real(StatementHandle, DataType); };
+  if (!Recording()) return call();
   Step s("SQLGetTypeInfo", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(DataType == SQL_ALL_TYPES ? "SQL_ALL_TYPES" : SqlTypeName(DataType));
-  SQLRETURN rc = SQL_SUCCESS;
-  if (s.Begin()) {
-    Nested n;
-    rc = real(StatementHandle, DataType);
-  }
-  return s.Finish(rc);
+  return s.Forward(call);
 }
