@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "zephrin/db/BlobField.h"
 #include "zephrin/db/DataSource.h"
@@ -767,6 +768,9 @@ void TDataSet::AppendRecord(const std::vector<Variant>& Values) { AddRecord(Valu
 void TDataSet::AddRecord(const std::vector<Variant>& Values, bool Append) {
   BeginInsertAppend();
   DisableControls();
+  // Whether the record was added or not, the dataset returns to browsing on
+  // the data source's records; the first failure is the one reported.
+  std::exception_ptr Failure;
   try {
     if (Append)
       PrepareAppendBuffer();
@@ -779,24 +783,17 @@ void TDataSet::AddRecord(const std::vector<Variant>& Values, bool Append) {
     UpdateCursorPos();
     InternalAddRecord(ActiveBuffer(), Append);
   } catch (...) {
-    FreeFieldBuffers();
-    SetState(dsBrowse);
-    try {
-      Resync(0);
-    } catch (...) {
-    }
-    EnableControls();
-    throw;
+    Failure = std::current_exception();
   }
   FreeFieldBuffers();
   SetState(dsBrowse);
   try {
     Resync(0);
   } catch (...) {
-    EnableControls();
-    throw;
+    if (!Failure) Failure = std::current_exception();
   }
   EnableControls();
+  if (Failure) std::rethrow_exception(Failure);
   DoAfterPost();
   DoAfterScroll();
 }

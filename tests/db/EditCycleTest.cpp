@@ -263,6 +263,22 @@ TEST(DataSetEdit, InsertRecordAndAppendRecordGoThroughInternalAddRecord) {
   EXPECT_EQ(RowName(*People, 5), "NoId");
 }
 
+TEST(DataSetEdit, AFailedInsertRecordReturnsToBrowsingWithControlsEnabled) {
+  auto People = MakePeople(3);
+  People->Open();
+  People->Next();
+  People->SetBeforePost([](TDataSet*) { throw EDatabaseError("refused"); });
+  People->Calls.clear();
+  EXPECT_EQ(DatabaseErrorOf([&] { People->InsertRecord({Variant(20), Variant("Ins")}); }),
+            "refused");
+  auto Calls = People->MajorCalls();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "InternalAddRecord:insert"), 0);
+  EXPECT_EQ(People->State(), dsBrowse);
+  EXPECT_FALSE(People->ControlsDisabled());
+  EXPECT_EQ(RowIds(*People), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(People->FieldByName("ID")->AsInteger(), 2);
+}
+
 TEST(DataSetEdit, ErrorEventsFailAbortOrRetry) {
   struct TCase {
     TDataAction Action;
