@@ -586,28 +586,35 @@ bool TryStrToDateTime(std::string_view Text, TDateTime& Value, const TFormatSett
   return true;
 }
 
+namespace {
+
+using TTryRead = bool (*)(std::string_view, TDateTime&, const TFormatSettings&);
+
+// The value `TryRead` reads from `Text`; EConvertError "'<text>' is not a
+// valid <What>" when the text does not read.
+TDateTime ReadOrRaise(TTryRead TryRead, std::string_view Text, const TFormatSettings& Settings,
+                      const char* What) {
+  TDateTime V = 0;
+  if (!TryRead(Text, V, Settings))
+    throw EConvertError("'" + std::string(Text) + "' is not a valid " + What);
+  return V;
+}
+
+}  // namespace
+
 TDateTime StrToDate(std::string_view Text) { return StrToDate(Text, *GetFormatSettings()); }
 TDateTime StrToDate(std::string_view Text, const TFormatSettings& Settings) {
-  TDateTime V = 0;
-  if (!TryStrToDate(Text, V, Settings))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid date");
-  return V;
+  return ReadOrRaise(TryStrToDate, Text, Settings, "date");
 }
 
 TDateTime StrToTime(std::string_view Text) { return StrToTime(Text, *GetFormatSettings()); }
 TDateTime StrToTime(std::string_view Text, const TFormatSettings& Settings) {
-  TDateTime V = 0;
-  if (!TryStrToTime(Text, V, Settings))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid time");
-  return V;
+  return ReadOrRaise(TryStrToTime, Text, Settings, "time");
 }
 
 TDateTime StrToDateTime(std::string_view Text) { return StrToDateTime(Text, *GetFormatSettings()); }
 TDateTime StrToDateTime(std::string_view Text, const TFormatSettings& Settings) {
-  TDateTime V = 0;
-  if (!TryStrToDateTime(Text, V, Settings))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid date and time");
-  return V;
+  return ReadOrRaise(TryStrToDateTime, Text, Settings, "date and time");
 }
 
 }  // namespace zephrin
