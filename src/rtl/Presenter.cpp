@@ -7,17 +7,6 @@ namespace zephrin {
 
 namespace {
 
-const char* TypeCaption(TMsgDlgType DlgType) {
-  switch (DlgType) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    case mtCustom: return "Message";
-  }
-  return "Message";
-}
-
 struct PresenterSlot {
   std::mutex Mutex;
   std::shared_ptr<TPresenter> Current;
@@ -31,11 +20,22 @@ PresenterSlot& Slot() {
 
 }  // namespace
 
+const char* MsgDlgTypeCaption(TMsgDlgType DlgType) {
+  switch (DlgType) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    case mtCustom: break;
+  }
+  return "Message";
+}
+
 TModalResult TStandardErrorPresenter::ShowModal(TForm&) { return mrCancel; }
 
 TModalResult TStandardErrorPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
                                                  TMsgDlgButtons Buttons, int) {
-  std::fprintf(stderr, "%s: %s\n", TypeCaption(DlgType), Msg.c_str());
+  std::fprintf(stderr, "%s: %s\n", MsgDlgTypeCaption(DlgType), Msg.c_str());
   std::fflush(stderr);
   if (Buttons.Empty() || Buttons.Contains(mbOK)) return mrOk;
   for (TMsgDlgBtn B : {mbCancel, mbNo, mbAbort, mbIgnore})

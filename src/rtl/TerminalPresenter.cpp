@@ -68,17 +68,6 @@ void Collect(const TWinControl* W, std::vector<TControl*>& Out) {
   }
 }
 
-const char* TypeCaption(TMsgDlgType DlgType) {
-  switch (DlgType) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    case mtCustom: break;
-  }
-  return "Message";
-}
-
 const char* ButtonCaption(TMsgDlgBtn B) {
   switch (B) {
     case mbYes: return "Yes";
@@ -225,7 +214,7 @@ TModalResult TTerminalPresenter::ShowModal(TForm& Form) {
 TModalResult TTerminalPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
                                             TMsgDlgButtons Buttons, int) {
   std::lock_guard Lock(FMutex);
-  std::string Text = std::string(TypeCaption(DlgType)) + ": " + Msg;
+  std::string Text = std::string(MsgDlgTypeCaption(DlgType)) + ": " + Msg;
   if (Text.empty() || Text.back() != '\n') Text += "\n";
   std::vector<TMsgDlgBtn> Offered;
   for (int B = mbYes; B <= mbHelp; ++B)

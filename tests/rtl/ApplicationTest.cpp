@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zephrin/rtl/Dialogs.h"
@@ -149,6 +150,15 @@ TEST(MessageDialog, TheDefaultPresenterWritesToStandardErrorAndAnswersCautiously
   EXPECT_EQ(Confirm, mrNo);
   EXPECT_EQ(Retry, mrAbort);
   EXPECT_EQ(Err, "Information: Driver said hello\nConfirm: Delete?\nWarning: Locked\n");
+}
+
+TEST(MessageDialog, EachDialogTypeHasItsCaption) {
+  const std::pair<TMsgDlgType, std::string> Cases[] = {{mtWarning, "Warning"},
+                                                       {mtError, "Error"},
+                                                       {mtInformation, "Information"},
+                                                       {mtConfirmation, "Confirm"},
+                                                       {mtCustom, "Message"}};
+  for (const auto& [Type, Caption] : Cases) EXPECT_EQ(MsgDlgTypeCaption(Type), Caption);
 }
 
 class TThrowingPresenter : public TPresenter {

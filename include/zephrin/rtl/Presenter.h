@@ -22,6 +22,10 @@ class TPresenter {
                                   TMsgDlgButtons Buttons, int HelpCtx) = 0;
 };
 
+/// The caption a presenter shows for a message dialog of `DlgType`:
+/// "Warning", "Error", "Information", "Confirm" or "Message".
+const char* MsgDlgTypeCaption(TMsgDlgType DlgType);
+
 /// The presenter installed when nothing else is: writes message dialogs to
 /// standard error and answers `mrOk` when OK is offered (or no button);
 /// otherwise the most cautious button offered: Cancel, No, Abort, Ignore,
