@@ -512,6 +512,22 @@ class Step {
     return Forward(call, [](SQLRETURN) {});
   }
 
+  // As Forward; when the driver manager was called and answered SQL_SUCCESS,
+  // `settle()` then updates the recorder's state, under its lock, before the
+  // call is logged.
+  template <class Call, class Settle>
+  SQLRETURN ForwardAndSettle(const Call& call, const Settle& settle) {
+    SQLRETURN rc = SQL_SUCCESS;
+    const bool made = Begin();
+    if (made) {
+      Nested n;
+      rc = call();
+    }
+    FLock.lock();
+    if (made && rc == SQL_SUCCESS) settle();
+    return Finish(rc);
+  }
+
   // Skips the driver manager without a rule (answers given by the recorder).
   void Answered() {
     FCall.injected = true;
@@ -710,21 +726,14 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDL
 
 SQLRETURN SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle) {
   ZR_REAL(SQLFreeHandle);
-  if (!Recording()) return real(HandleType, Handle);
+  const auto call = [&] { return real(HandleType, Handle); };
+  if (!Recording()) return call();
   Step s("SQLFreeHandle", Handle);
   s.Arg(HandleTypeName(HandleType)).Arg(H(HandleType, Handle));
-  SQLRETURN rc = SQL_SUCCESS;
-  const bool made = s.Begin();
-  if (made) {
-    Nested n;
-    rc = real(HandleType, Handle);
-  }
-  s.Lock().lock();
-  if (made && rc == SQL_SUCCESS) {
+  return s.ForwardAndSettle(call, [&] {
     S().names.erase(Handle);
     S().diagnostics.erase(Handle);
-  }
-  return s.Finish(rc);
+  });
 }
 
 SQLRETURN SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
@@ -1137,19 +1146,14 @@ SQLRETURN SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
 
 SQLRETURN SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
   ZR_REAL(SQLFreeStmt);
-  if (!Recording()) return real(StatementHandle, Option);
+  const auto call = [&] { return real(StatementHandle, Option); };
+  if (!Recording()) return call();
   Step s("SQLFreeStmt", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
       .Arg(NameOf({ZN(SQL_CLOSE), ZN(SQL_DROP), ZN(SQL_UNBIND), ZN(SQL_RESET_PARAMS)}, Option));
-  SQLRETURN rc = SQL_SUCCESS;
-  const bool made = s.Begin();
-  if (made) {
-    Nested n;
-    rc = real(StatementHandle, Option);
-  }
-  s.Lock().lock();
-  if (made && Option == SQL_DROP && rc == SQL_SUCCESS) S().names.erase(StatementHandle);
-  return s.Finish(rc);
+  return s.ForwardAndSettle(call, [&] {
+    if (Option == SQL_DROP) S().names.erase(StatementHandle);
+  });
 }
 
 SQLRETURN SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
