@@ -96,25 +96,43 @@ std::int64_t Available(std::int64_t Pos, std::int64_t Size, std::int64_t Count) 
   return std::min(Count, Size - Pos);
 }
 
+// Reads up to `Count` bytes at `Position` of a buffer holding `Size` bytes
+// and moves the position past them; returns the number read.
+template <class Buffer>
+std::int64_t ReadAt(const Buffer& Data, std::int64_t Size, std::int64_t& Position, void* Out,
+                    std::int64_t Count) {
+  std::int64_t N = Available(Position, Size, Count);
+  if (N > 0) std::memcpy(Out, Data.data() + Position, static_cast<std::size_t>(N));
+  Position += N;
+  return N;
+}
+
+// Writes `Count` bytes at `Position` of a buffer holding `Size` bytes,
+// first growing it by `GrowTo(End)` when they pass its end, and moves the
+// position past them.
+template <class Buffer, class Grow>
+std::int64_t WriteAt(Buffer& Data, std::int64_t Size, std::int64_t& Position, const void* In,
+                     std::int64_t Count, const Grow& GrowTo) {
+  if (Count <= 0) return 0;
+  std::int64_t End = 0;
+  if (__builtin_add_overflow(Position, Count, &End)) throw EWriteError("Stream write error");
+  if (End > Size) GrowTo(End);
+  std::memcpy(Data.data() + Position, In, static_cast<std::size_t>(Count));
+  Position = End;
+  return Count;
+}
+
 }  // namespace
 
 // ---- TMemoryStream --------------------------------------------------------
 
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
-  std::int64_t N = Available(FPosition, Size(), Count);
-  if (N > 0) std::memcpy(Buffer, FData.data() + FPosition, static_cast<std::size_t>(N));
-  FPosition += N;
-  return N;
+  return ReadAt(FData, Size(), FPosition, Buffer, Count);
 }
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
-  if (Count <= 0) return 0;
-  std::int64_t End = 0;
-  if (__builtin_add_overflow(FPosition, Count, &End)) throw EWriteError("Stream write error");
-  if (End > Size()) SetSize(End);
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
-  FPosition = End;
-  return Count;
+  return WriteAt(FData, Size(), FPosition, Buffer, Count,
+                 [this](std::int64_t End) { SetSize(End); });
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
@@ -233,20 +251,12 @@ void TFileStream::SetSize(std::int64_t NewSize) {
 // ---- TStringStream --------------------------------------------------------
 
 std::int64_t TStringStream::Read(void* Buffer, std::int64_t Count) {
-  std::int64_t N = Available(FPosition, Size(), Count);
-  if (N > 0) std::memcpy(Buffer, FData.data() + FPosition, static_cast<std::size_t>(N));
-  FPosition += N;
-  return N;
+  return ReadAt(FData, Size(), FPosition, Buffer, Count);
 }
 
 std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
-  if (Count <= 0) return 0;
-  std::int64_t End = 0;
-  if (__builtin_add_overflow(FPosition, Count, &End)) throw EWriteError("Stream write error");
-  if (End > Size()) ResizeBuffer(FData, End);
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
-  FPosition = End;
-  return Count;
+  return WriteAt(FData, Size(), FPosition, Buffer, Count,
+                 [this](std::int64_t End) { ResizeBuffer(FData, End); });
 }
 
 std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
