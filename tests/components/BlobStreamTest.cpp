@@ -10,6 +10,7 @@
 
 #include "ConnectionFixture.h"
 #include "support/OdbcRecorder.h"
+#include "support/LongValues.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/BlobStream.h"
 #include "zephrin/components/Database.h"
@@ -27,22 +28,13 @@
 namespace zephrin {
 namespace {
 
+using test::BigBinary;
+using test::BigMemo;
 using test::DataSource;
 using test::OdbcRecorder;
 using test::OdbcRecording;
 
-std::string BigMemo() {
-  std::string Text(1 << 20, ' ');
-  for (std::size_t I = 0; I < Text.size(); ++I) Text[I] = I % 64 == 63 ? '\n' : static_cast<char>('a' + I % 26);
-  return Text;
-}
 
-// 1 MB in which every byte value occurs, zero bytes included.
-std::string BigBinary() {
-  std::string Bytes(1 << 20, '\0');
-  for (std::size_t I = 0; I < Bytes.size(); ++I) Bytes[I] = static_cast<char>((I * 7 + I / 256) % 256);
-  return Bytes;
-}
 
 std::string AllByteValues() {
   std::string Bytes(256, '\0');

@@ -28,6 +28,18 @@ inline std::unique_ptr<TMemoryDataSet> MakePeople(int Count) {
   return DataSet;
 }
 
+/// A data source and a data link that asks for `Count` buffers, so that
+/// the dataset's buffer ring has that size.
+struct TRing {
+  TDataSource Source{nullptr};
+  TDataLink Link;
+  TRing(TDataSet& DataSet, int Count) {
+    Source.SetDataSet(&DataSet);
+    Link.SetBufferCount(Count);
+    Link.SetDataSource(&Source);
+  }
+};
+
 /// A data link that records its notifications as text.
 class TRecordingLink : public TDataLink {
  public:

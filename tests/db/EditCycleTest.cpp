@@ -28,16 +28,6 @@ std::string RowName(const TMemoryDataSet& DataSet, int Row) {
   return Raw.substr(0, Raw.find('\0'));
 }
 
-struct TRing {
-  TDataSource Source{nullptr};
-  TDataLink Link;
-  TRing(TDataSet& DataSet, int Count) {
-    Source.SetDataSet(&DataSet);
-    Link.SetBufferCount(Count);
-    Link.SetDataSource(&Source);
-  }
-};
-
 TEST(DataSetEdit, EditPositionsTheCursorThenEditsAndPostRefetches) {
   auto People = MakePeople(5);
   TRing Ring(*People, 3);

@@ -34,17 +34,6 @@ void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
 namespace zephrin::test {
 namespace {
 
-// A data link that asks for `Count` buffers, so that the ring has that size.
-struct TRing {
-  TDataSource Source{nullptr};
-  TDataLink Link;
-  TRing(TDataSet& DataSet, int Count) {
-    Source.SetDataSet(&DataSet);
-    Link.SetBufferCount(Count);
-    Link.SetDataSource(&Source);
-  }
-};
-
 TEST(DataSetNavigation, WalksBothWaysAcrossMoreRowsThanTheRingHolds) {
   auto People = MakePeople(10);
   TRing Ring(*People, 3);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CursorFixture.h"
+#include "support/LongValues.h"
 #include "zephrin/engine/Blob.h"
 #include "zephrin/engine/Diagnostics.h"
 
@@ -55,18 +56,6 @@ void InsertLongRow(const DataSource& Ds, const std::string& Table, int Id, const
   SQLDisconnect(Dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, Env);
-}
-
-std::string BigMemo() {
-  std::string Text(1 << 20, ' ');
-  for (std::size_t I = 0; I < Text.size(); ++I) Text[I] = I % 64 == 63 ? '\n' : static_cast<char>('a' + I % 26);
-  return Text;
-}
-
-std::string BigBinary() {
-  std::string Bytes(1 << 20, '\0');
-  for (std::size_t I = 0; I < Bytes.size(); ++I) Bytes[I] = static_cast<char>((I * 7 + I / 256) % 256);
-  return Bytes;
 }
 
 class CursorBlob : public ::testing::TestWithParam<LongTypes> {
