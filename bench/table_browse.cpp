@@ -22,6 +22,7 @@
 // unidirectional table, both reading forward-only statements.
 //
 //   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb] [--no-memory]
+//                [--ways table,raw,uni,forward,pyodbc,qt]   (all by default)
 //   table_browse --memory ENGINE table|raw ROWS   (child mode: prints rows and peak RSS)
 //
 // Servers: scripts/servers start (the tests' private configuration is used).
@@ -29,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -365,11 +367,21 @@ std::string Fixed(double Value, int Decimals) {
 }  // namespace
 
 int main(int Argc, char** Argv) {
+  // The memory children browse the table this process made: parent and
+  // children work in the servers' shared test database. The private ODBC
+  // configuration is written as the program starts, so the setting takes
+  // effect through a fresh start.
+  if (const char* Shared = std::getenv("ZEPHRIN_TEST_SHARED_DATABASE"); Shared == nullptr || *Shared == 0) {
+    ::setenv("ZEPHRIN_TEST_SHARED_DATABASE", "1", 1);
+    ::execv("/proc/self/exe", Argv);
+    Die(std::string("cannot start again: ") + std::strerror(errno));
+  }
   if (Argc == 5 && std::string(Argv[1]) == "--memory") return MemoryChild(Argv[2], Argv[3], std::stol(Argv[4]));
   long Rows = 100000;
   int Repeat = 3;
   bool Memory = true;
   std::vector<std::string> Engines{"sqlite", "postgres", "mariadb"};
+  std::string Ways = "table,raw,uni,forward,pyodbc,qt";
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
     auto Next = [&]() -> std::string {
@@ -379,12 +391,14 @@ int main(int Argc, char** Argv) {
     if (A == "--rows") Rows = std::stol(Next());
     else if (A == "--repeat") Repeat = std::stoi(Next());
     else if (A == "--no-memory") Memory = false;
+    else if (A == "--ways") Ways = "," + Next() + ",";
     else if (A == "--engines") {
       Engines.clear();
       std::stringstream List(Next());
       for (std::string E; std::getline(List, E, ',');) Engines.push_back(E);
-    } else Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory)");
+    } else Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory, --ways a,b)");
   }
+  const auto Runs = [&](const char* Way) { return Ways.find(std::string(Way)) != std::string::npos; };
   test::EnsureOdbcConfig();
   std::vector<Result> Results;
   for (const std::string& Kind : Engines) {
@@ -401,13 +415,13 @@ int main(int Argc, char** Argv) {
     {
       RawConnection C(Ds);
       auto Db = OpenDatabase(Ds);
-      R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false); }, "raw", Sum);
-      R.Table = Best(Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
-      R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
-      R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
+      if (Runs("raw")) R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false); }, "raw", Sum);
+      if (Runs("table")) R.Table = Best(Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
+      if (Runs("forward")) R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
+      if (Runs("uni")) R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
     }
-    R.Pyodbc = BrowsePyodbc(Ds, Rows);
-    R.Qt = BrowseQt(Ds, Rows);
+    if (Runs("pyodbc")) R.Pyodbc = BrowsePyodbc(Ds, Rows);
+    if (Runs("qt")) R.Qt = BrowseQt(Ds, Rows);
     test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table});
     if (Memory) {
       const std::string Self = "/proc/" + std::to_string(::getpid()) + "/exe";

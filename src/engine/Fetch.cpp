@@ -1,10 +1,10 @@
 // Row-set fetching and positioning: the cached block, the fetch calls that
 // fill it, the deleted-row map and the row requests served from the block.
 //
-// Each block costs RowSetSize single-row fetches into the bound row buffer,
-// each followed by one copy into the cache; forward-only results without
-// long columns fetch a block with one call into a row array instead
-// (RowArray.cpp). The cursor remembers which row the ODBC cursor stands on,
+// Results without long columns fetch a block with one call into a row array
+// (RowArray.cpp); the others, and rows around positioned deletions, cost
+// RowSetSize single-row fetches into the bound row buffer, each followed by
+// one copy into the cache. The cursor remembers which row the ODBC cursor stands on,
 // so a block that starts right after it is read with next fetches;
 // absolute fetches are used only where the wanted row is elsewhere (some
 // drivers need time proportional to the position for an absolute fetch,
@@ -178,11 +178,13 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
   if (FCache.empty()) RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
   std::int32_t First = FBlock * FRowSetSize + 1;
   if (FCursorMode == cmPositionedSql) First = MapRow(First);
-  // A block that follows the rows fetched last comes in one call where the
-  // row array serves; any other block is fetched row by row.
-  if (FArrayFetch && (UniDirectional || (FOdbcRow >= 0 && First == FOdbcRow + 1)) &&
-      (FArrayActive || EnterArrayMode()))
-    return FetchArrayBlock(First);
+  // A block comes in one call where the row array serves: forward-only
+  // statements read on, scrollable ones read on when the block follows the
+  // rows fetched last and fetch it absolutely otherwise. Holes left by
+  // positioned deletions break a block's run of rows: such blocks are
+  // fetched row by row.
+  if (FArrayFetch && FDeletedRows.empty() && (FArrayActive || EnterArrayMode()))
+    return FetchArrayBlock(First, UniDirectional || FForwardOnly || (FOdbcRow >= 0 && First == FOdbcRow + 1));
   if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), false);
   const std::size_t Row = static_cast<std::size_t>(FRecordSize);
   // The row buffer is not cleared between rows: the driver fills every

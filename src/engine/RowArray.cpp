@@ -1,15 +1,19 @@
-// Block fetching into a row array: a forward-only result without long
-// columns fetches each block of RowSetSize rows with one call, bound row by
-// row into an array whose rows hold the row image followed by the columns'
+// Block fetching into a row array: a result without long columns fetches
+// each block of RowSetSize rows with one call, bound row by row into an
+// array whose rows hold the row image followed by the columns'
 // length/indicator variables. Each fetched row is then copied into the
 // cached block and its indicators stored exactly as a single-row fetch
-// stores them, so the block holds the same rows either way.
+// stores them, so the block holds the same rows either way. A block that
+// follows the rows fetched last comes with a next fetch; a scrollable
+// cursor fetches any other block with one absolute fetch of its first row.
 //
 // The statement keeps the row array attributes while blocks are fetched
 // this way; anything that fetches or binds single rows on it first sets
 // them back (one row, bound by column) and binds the row buffer again. A
 // driver that refuses an attribute, or answers with information (it may
-// have chosen another value), is fetched row by row.
+// have chosen another value), is fetched row by row. Results with long
+// columns keep single rows: their values are read with SQLGetData on the
+// row the cursor stands on.
 #include <algorithm>
 #include <cstring>
 
@@ -35,7 +39,7 @@ SQLRETURN SetNumberAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLULEN Value)
 // Decides, once per row set, whether blocks are fetched into the row array,
 // and lays the array out for the row size in use.
 void TODBC::PrepareRowArray() {
-  const bool Wanted = FForwardOnly && FLongColumns.empty() && FRowSetSize > 1 && !FColumns.empty() && !FArrayRefused;
+  const bool Wanted = FLongColumns.empty() && FRowSetSize > 1 && !FColumns.empty() && !FArrayRefused;
   const std::size_t Row = static_cast<std::size_t>(FRecordSize);
   const std::size_t IndicatorOffset = (Row + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN);
   const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * FColumns.size();
@@ -71,6 +75,9 @@ bool TODBC::EnterArrayMode() {
   }
   FArrayActive = true;
   FBound = false;  // the columns are bound to the array's first row next
+  // Drivers differ in where a next fetch starts once the row set size has
+  // changed: a scrollable cursor starts the array with an absolute fetch.
+  if (!FForwardOnly) FOdbcRow = -1;
   return true;
 }
 
@@ -79,6 +86,7 @@ void TODBC::LeaveArrayMode() {
   FArrayActive = false;
   FBound = false;
   ResetArrayAttributes();
+  if (!FForwardOnly) FOdbcRow = -1;
 }
 
 // One row per fetch, bound by column, no fetched-row count or status array.
@@ -90,14 +98,17 @@ void TODBC::ResetArrayAttributes() {
   SetPointerAttr(FStatement, SQL_ATTR_ROW_STATUS_PTR, nullptr);
 }
 
-// Fetches the block whose first row (1-based result position `First`)
-// follows the row fetched last. A block shorter than the row set is the
-// last one: the end of the result is known without another call.
-SQLRETURN TODBC::FetchArrayBlock(std::int32_t First) {
+// Fetches the block whose first row is at 1-based result position `First`:
+// with a next fetch when it follows the row fetched last (`Following`),
+// else with an absolute fetch. A block shorter than the row set is the last
+// one: the end of the result is known without another call.
+SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
   unsigned char* Rows = reinterpret_cast<unsigned char*>(FArrayRows.data());
   if (!FBound) BindTo(Rows, reinterpret_cast<SQLLEN*>(Rows + FArrayIndicators), false);
   FRowsFetched = 0;
-  const SQLRETURN Rc = SQLFetch(FStatement);
+  const SQLRETURN Rc = !Following     ? SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, First)
+                       : FForwardOnly ? SQLFetch(FStatement)
+                                      : SQLFetchScroll(FStatement, SQL_FETCH_NEXT, 0);
   const std::int32_t Fetched =
       Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(FRowSetSize)))
                     : 0;
@@ -131,7 +142,7 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First) {
     FEndPos = FRecordCount = FBlock * FRowSetSize + Fetched;
     FOdbcRow = -1;
   } else {
-    FOdbcRow = (FOdbcRow >= 0 ? FOdbcRow : First - 1) + Fetched;
+    FOdbcRow = (Following && FOdbcRow >= 0 ? FOdbcRow : First - 1) + Fetched;
   }
   return SQL_SUCCESS;
 }

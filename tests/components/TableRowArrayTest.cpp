@@ -1,6 +1,7 @@
-// A unidirectional table reads its rows a block per fetch call: every value
-// of every row arrives exact (nulls, texts of every length, numbers) for
-// tables around the row-set size, on every driver.
+// A table without long columns reads its rows a block per fetch call: every
+// value of every row arrives exact (nulls, texts of every length, numbers)
+// for tables around the row-set size, on every driver, unidirectional and
+// scrollable (forward, backward and through bookmarks).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,11 +45,39 @@ void MakeValueTable(const DataSource& Ds, const std::string& Name, int Rows) {
   test::ExecSql(Ds, Sql);
 }
 
-class TableRowArray : public ::testing::TestWithParam<std::string> {};
+struct ArrayCase {
+  std::string Kind;
+  bool UniDirectional;
+};
 
-TEST_P(TableRowArray, UniDirectionalTableDeliversEveryValueAroundTheRowSetSize) {
-  const DataSource Ds = GetParam() == "sqlite"     ? test::FreshSqlite()
-                        : GetParam() == "postgres" ? test::Postgres(true)
+std::string ArrayCaseName(const ::testing::TestParamInfo<ArrayCase>& Info) {
+  std::string Name = Info.param.Kind + (Info.param.UniDirectional ? "_unidirectional" : "_scrollable");
+  for (char& C : Name)
+    if (C == '-') C = '_';
+  return Name;
+}
+
+class TableRowArray : public ::testing::TestWithParam<ArrayCase> {};
+
+// The current row holds row `I`'s values; reports the first wrong rows.
+void ExpectRow(TDataSet& T, int I, int& Wrong) {
+  TField* Id = T.FieldByName("id");
+  TField* NameField = T.FieldByName("name");
+  TField* Amount = T.FieldByName("amount");
+  const bool Right = Id->AsInteger() == I && NameField->IsNull() == NameIsNull(I) &&
+                     (NameIsNull(I) || NameField->AsString() == NameOf(I)) && Amount->IsNull() == AmountIsNull(I) &&
+                     (AmountIsNull(I) || Amount->AsFloat() == AmountOf(I));
+  if (!Right && ++Wrong <= 3)
+    ADD_FAILURE() << "row " << I << ": id " << Id->AsInteger() << ", name '" << NameField->AsString() << "' (null "
+                  << NameField->IsNull() << "), amount " << Amount->AsFloat() << " (null " << Amount->IsNull() << ")";
+}
+
+TEST_P(TableRowArray, TableDeliversEveryValueAroundTheRowSetSize) {
+  const std::string& Kind = GetParam().Kind;
+  const bool Uni = GetParam().UniDirectional;
+  const DataSource Ds = Kind == "sqlite"           ? test::FreshSqlite()
+                        : Kind == "postgres"       ? test::Postgres(true)
+                        : Kind == "postgres-noupd" ? test::Postgres(false)
                                                    : test::MariaDB();
   ZEPHRIN_REQUIRE_SERVER(Ds);
   TODBCDatabase Db(nullptr);
@@ -61,35 +90,45 @@ TEST_P(TableRowArray, UniDirectionalTableDeliversEveryValueAroundTheRowSetSize) 
       TODBCTable T(nullptr);
       T.SetDataBase(&Db);
       T.SetTableName(Name);
-      T.SetUniDirectional(true);
+      T.SetUniDirectional(Uni);
       T.SetRowSetSize(20);
       T.Open();
-      TField* Id = T.FieldByName("id");
-      TField* NameField = T.FieldByName("name");
-      TField* Amount = T.FieldByName("amount");
       int Seen = 0;
       int Wrong = 0;
-      for (; !T.Eof(); T.Next()) {
-        const int I = Seen++;
-        const bool Right = Id->AsInteger() == I && NameField->IsNull() == NameIsNull(I) &&
-                           (NameIsNull(I) || NameField->AsString() == NameOf(I)) &&
-                           Amount->IsNull() == AmountIsNull(I) && (AmountIsNull(I) || Amount->AsFloat() == AmountOf(I));
-        if (!Right && ++Wrong <= 3)
-          ADD_FAILURE() << "row " << I << ": id " << Id->AsInteger() << ", name '" << NameField->AsString()
-                        << "' (null " << NameField->IsNull() << "), amount " << Amount->AsFloat() << " (null "
-                        << Amount->IsNull() << ")";
-      }
+      for (; !T.Eof(); T.Next()) ExpectRow(T, Seen++, Wrong);
       EXPECT_EQ(Seen, Rows);
-      EXPECT_EQ(Wrong, 0);
       T.Next();
       EXPECT_TRUE(T.Eof());
+      if (!Uni) {
+        // Backward from the last row, every block fetched again.
+        int Back = 0;
+        for (T.Last(); !T.Bof(); T.Prior()) ExpectRow(T, Rows - 1 - Back++, Wrong);
+        EXPECT_EQ(Back, Rows);
+        if (Rows > 40) {
+          // A bookmark of the first block, used from the last one.
+          T.First();
+          T.MoveBy(5);
+          const TBookmark Mark = T.GetBookmark();
+          T.Last();
+          T.GotoBookmark(Mark);
+          ExpectRow(T, 5, Wrong);
+          T.Next();
+          ExpectRow(T, 6, Wrong);
+        }
+      }
+      EXPECT_EQ(Wrong, 0);
       T.Close();
     }
     test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Name});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, TableRowArray, ::testing::Values("sqlite", "postgres", "mariadb"));
+INSTANTIATE_TEST_SUITE_P(Drivers, TableRowArray,
+                         ::testing::Values(ArrayCase{"sqlite", true}, ArrayCase{"sqlite", false},
+                                           ArrayCase{"postgres", true}, ArrayCase{"postgres", false},
+                                           ArrayCase{"postgres-noupd", false}, ArrayCase{"mariadb", true},
+                                           ArrayCase{"mariadb", false}),
+                         ArrayCaseName);
 
 }  // namespace
 }  // namespace zephrin

@@ -249,7 +249,7 @@ class TODBC {
   bool EnterArrayMode();
   void LeaveArrayMode();
   void ResetArrayAttributes();
-  SQLRETURN FetchArrayBlock(std::int32_t First);
+  SQLRETURN FetchArrayBlock(std::int32_t First, bool Following);
   SQLRETURN NoMoreRows();
   void ReadLongValuesOfRow(int CacheRowIndex);
   SQLRETURN PositionOnRow(const void* RowPos);
