@@ -6,7 +6,8 @@
 //   table     TODBCTable: Open, First, Next to Eof, each field read as
 //             integer, string, float, date and (null test, string);
 //   raw       the same fetch calls on a static cursor with the same
-//             attributes, values bound and converted by hand;
+//             attributes (blocks of 20 rows into a row array), values
+//             bound and converted by hand;
 //   uni       a unidirectional TODBCTable;
 //   forward   a raw SQLFetch loop on a forward-only statement;
 //   pyodbc    Debian's python3-pyodbc iterating the same query;
@@ -196,10 +197,19 @@ struct RawConnection {
   RawConnection& operator=(const RawConnection&) = delete;
 };
 
+// One row of the raw loops' row array: the values, then their lengths.
+struct RawRow {
+  SQLINTEGER Id;
+  char Name[32], Amount[16], Date[16], Opt[32];
+  SQLLEN IdInd, NameInd, AmountInd, DateInd, OptInd;
+};
+
+// `ForwardOnly`: a forward-only statement read with SQLFetch, one row per
+// call. Otherwise the table's calls: a static cursor fetching blocks of 20
+// rows into a row array, one absolute fetch of row 1, then next fetches.
 Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
   SQLHSTMT S = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S);
-  SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_INTEGER);
   SQLSetStmtAttr(S, SQL_ATTR_CURSOR_TYPE,
                  reinterpret_cast<SQLPOINTER>(ForwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC),
                  SQL_IS_UINTEGER);
@@ -209,38 +219,46 @@ Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
   Check(SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, S,
         "prepare");
   Check(SQLExecute(S), SQL_HANDLE_STMT, S, "execute");
-  SQLINTEGER Id = 0;
-  char Name[32], Amount[16], Date[16], Opt[32];
-  SQLLEN IdInd = 0, NameInd = 0, AmountInd = 0, DateInd = 0, OptInd = 0;
-  SQLBindCol(S, 1, SQL_C_SLONG, &Id, 0, &IdInd);
-  SQLBindCol(S, 2, SQL_C_CHAR, Name, sizeof Name, &NameInd);
-  SQLBindCol(S, 3, SQL_C_CHAR, Amount, sizeof Amount, &AmountInd);
-  SQLBindCol(S, 4, SQL_C_CHAR, Date, sizeof Date, &DateInd);
-  SQLBindCol(S, 5, SQL_C_CHAR, Opt, sizeof Opt, &OptInd);
-  Tally R;
-  auto Take = [&] {
-    const std::string N(Name, NameInd > 0 ? static_cast<std::size_t>(NameInd) : 0);
-    const bool OptNull = OptInd == SQL_NULL_DATA;
-    const std::string O = OptNull ? std::string() : std::string(Opt, static_cast<std::size_t>(OptInd));
-    R.Add(Id, N.size(), std::strtod(Amount, nullptr), DateValue(Date), OptNull, O.size());
+  const SQLULEN Block = ForwardOnly ? 1 : 20;
+  std::vector<RawRow> Rows(Block);
+  SQLULEN Fetched = 0;
+  if (ForwardOnly) {
+    SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_INTEGER);
+  } else {
+    SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(RawRow)), SQL_IS_UINTEGER);
+    SQLSetStmtAttr(S, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Block), SQL_IS_UINTEGER);
+    SQLSetStmtAttr(S, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
+  }
+  RawRow& R0 = Rows[0];
+  SQLBindCol(S, 1, SQL_C_SLONG, &R0.Id, 0, &R0.IdInd);
+  SQLBindCol(S, 2, SQL_C_CHAR, R0.Name, sizeof R0.Name, &R0.NameInd);
+  SQLBindCol(S, 3, SQL_C_CHAR, R0.Amount, sizeof R0.Amount, &R0.AmountInd);
+  SQLBindCol(S, 4, SQL_C_CHAR, R0.Date, sizeof R0.Date, &R0.DateInd);
+  SQLBindCol(S, 5, SQL_C_CHAR, R0.Opt, sizeof R0.Opt, &R0.OptInd);
+  Tally T;
+  auto Take = [&](const RawRow& R) {
+    const std::string N(R.Name, R.NameInd > 0 ? static_cast<std::size_t>(R.NameInd) : 0);
+    const bool OptNull = R.OptInd == SQL_NULL_DATA;
+    const std::string O = OptNull ? std::string() : std::string(R.Opt, static_cast<std::size_t>(R.OptInd));
+    T.Add(R.Id, N.size(), std::strtod(R.Amount, nullptr), DateValue(R.Date), OptNull, O.size());
   };
   if (ForwardOnly) {
-    while (SQL_SUCCEEDED(SQLFetch(S))) Take();
+    while (SQL_SUCCEEDED(SQLFetch(S))) Take(R0);
   } else {
-    // The fetch calls of the engine's cursor: one absolute fetch, then next.
-    if (SQL_SUCCEEDED(SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1))) {
-      Take();
-      while (SQL_SUCCEEDED(SQLFetchScroll(S, SQL_FETCH_NEXT, 0))) Take();
-    }
+    for (SQLRETURN Rc = SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1); SQL_SUCCEEDED(Rc);
+         Rc = SQLFetchScroll(S, SQL_FETCH_NEXT, 0))
+      for (SQLULEN I = 0; I < Fetched; ++I) Take(Rows[I]);
   }
   SQLFreeHandle(SQL_HANDLE_STMT, S);
-  return R;
+  return T;
 }
 
 // --- pyodbc --------------------------------------------------------------------------
 
 // Runs the same browse in /usr/bin/python3 with pyodbc; returns its time in
-// seconds, or a negative value when pyodbc is not there. The password goes
+// seconds, or a negative value when pyodbc is not there. The time covers
+// the statement from its execution to its release, as every other way's
+// does (the drivers free the rows they hold when the statement goes). The password goes
 // to the child in its environment, never on its command line.
 double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
   const std::string Script =
@@ -256,6 +274,7 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
       "for r in cur:\n"
       "    a, b, m, d, o = r[0], r[1], float(r[2]), r[3], r[4]\n"
       "    n += 1\n"
+      "cur.close()\n"
       "print(time.perf_counter() - t, n)\n";
   ::setenv("ZB_DSN", Ds.dsn.c_str(), 1);
   ::setenv("ZB_USER", Ds.user.c_str(), 1);

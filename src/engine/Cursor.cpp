@@ -452,6 +452,7 @@ void TODBC::LayoutColumns() {
   FLongColumns.clear();
   for (std::size_t I = 0; I < FColumns.size(); ++I)
     if (FColumns[I].FieldClass() == fcBLOB) FLongColumns.push_back(static_cast<int>(I));
+  PrepareReadPlan();
 }
 
 void TODBC::FinishProps() {

@@ -57,6 +57,39 @@ void DateOfDayNumber(std::int32_t DayNo, int& Year, int& Month, int& Day) {
 // A conversion of stored text that does not succeed.
 struct TBadText {};
 
+// Plain decimal text ("-123.45": digits, at most one point) of at most 15
+// significant digits and 22 fraction digits, converted without a general
+// parser: the digits make an integer below 2^53 and the power of ten is
+// exact, so one division gives the correctly rounded value, the same as
+// std::from_chars. Anything else answers false.
+bool ShortDecimal(const char* Begin, const char* End, double& Value) {
+  static constexpr double PowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool Negative = Begin < End && *Begin == '-';
+  if (Negative) ++Begin;
+  std::uint64_t Mantissa = 0;
+  int Significant = 0, Fraction = 0;
+  bool Point = false, Digit = false;
+  for (; Begin < End; ++Begin) {
+    const char C = *Begin;
+    if (C == '.') {
+      if (Point) return false;
+      Point = true;
+      continue;
+    }
+    if (C < '0' || C > '9') return false;
+    Digit = true;
+    if (Point) ++Fraction;
+    if (Mantissa == 0 && C == '0') continue;  // leading zeros carry no digit
+    if (++Significant > 15) return false;
+    Mantissa = Mantissa * 10 + static_cast<std::uint64_t>(C - '0');
+  }
+  if (!Digit || Fraction > 22) return false;
+  const double Magnitude = static_cast<double>(Mantissa) / PowersOfTen[Fraction];
+  Value = Negative ? -Magnitude : Magnitude;
+  return true;
+}
+
 // The decimal number of `Count` digits at `Offset` of a zero-terminated text.
 int Digits(const char* Text, std::size_t Length, std::size_t Offset, std::size_t Count) {
   if (Offset + Count > Length) throw TBadText{};
@@ -144,13 +177,24 @@ bool TODBC::ValueTooLong(std::int16_t FieldNo, const unsigned char* Record) cons
   return Longest > 0 && LoadAt<std::uint16_t>(Record, D.IndicatorOffset()) > Longest;
 }
 
+void TODBC::PrepareReadPlan() {
+  FReads.clear();
+  FReads.reserve(FColumns.size());
+  for (const TColumnDesc& D : FColumns)
+    FReads.push_back(TReadSlot{D.FieldClass(), D.IsNumericText(), D.DataOffset(), D.IndicatorOffset(),
+                               static_cast<std::uint16_t>(D.AreaLength()), D.DataLength(),
+                               static_cast<std::uint16_t>(D.Units()), cursor_detail::LongestValue(D)});
+}
+
 int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
                          std::size_t BookmarkOffset, bool& Blank, void* Destination) {
   Blank = false;
-  const TColumnDesc& D = FieldColumn(FieldNo);
-  const TFieldClass Class = D.FieldClass();
-  const unsigned char* Source = Record + D.DataOffset();
-  const std::uint16_t Indicator = LoadAt<std::uint16_t>(Record, D.IndicatorOffset());
+  if (FieldNo < 1 || FieldNo > FColumnCount) FieldColumn(FieldNo);  // raises
+  if (FReads.size() != FColumns.size()) PrepareReadPlan();
+  const TReadSlot& D = FReads[static_cast<std::size_t>(FieldNo - 1)];
+  const TFieldClass Class = D.Class;
+  const unsigned char* Source = Record + D.DataOffset;
+  const std::uint16_t Indicator = LoadAt<std::uint16_t>(Record, D.IndicatorOffset);
 
   if (Class == fcBLOB) {
     if (BookmarkFlag == bfInserted) {
@@ -167,16 +211,17 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
     return 0;
   }
   if (!Destination) return 0;
-  if (const std::size_t Longest = cursor_detail::LongestValue(D); Longest > 0 && Indicator > Longest)
-    RefuseTooLong(ColumnName(FieldNo - 1), Indicator, Longest);
+  if (D.Longest > 0 && Indicator > D.Longest) RefuseTooLong(ColumnName(FieldNo - 1), Indicator, D.Longest);
 
   auto* Out = static_cast<unsigned char*>(Destination);
   const char* Text = reinterpret_cast<const char*>(Source);
-  const std::size_t TextLength = strnlen(Text, D.AreaLength());
+  // Only values held as text need its length.
+  const std::size_t TextLength =
+      Class == fcDATE || Class == fcTIME || Class == fcTIMESTAMP || D.NumericText ? strnlen(Text, D.AreaLength) : 0;
   try {
     switch (Class) {
       case fcZSTRING:
-        std::memcpy(Out, Source, D.DataLength());
+        std::memcpy(Out, Source, D.DataLength);
         break;
       case fcDATE: {
         const int Year = Digits(Text, TextLength, 0, 4);
@@ -223,7 +268,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         StoreAt<std::int32_t>(Out, 0, LoadAt<std::int32_t>(Source, 0));
         break;
       case fcFLOAT:
-        if (D.IsNumericText()) {
+        if (D.NumericText) {
           std::size_t Begin = 0, End = TextLength;
           while (Begin < End && Text[Begin] == ' ') ++Begin;
           while (End > Begin && Text[End - 1] == ' ') --End;
@@ -233,19 +278,21 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
             break;
           }
           double Value = 0;
-          const auto [Ptr, Ec] = std::from_chars(Text + Begin, Text + End, Value);
-          if (Ec != std::errc() || Ptr != Text + End) throw TBadText{};
+          if (!ShortDecimal(Text + Begin, Text + End, Value)) {
+            const auto [Ptr, Ec] = std::from_chars(Text + Begin, Text + End, Value);
+            if (Ec != std::errc() || Ptr != Text + End) throw TBadText{};
+          }
           StoreAt<double>(Out, 0, Value);
         } else {
           std::memcpy(Out, Source, 8);
         }
         break;
       case fcBYTES:
-        std::memcpy(Out, Source, static_cast<std::uint16_t>(D.Units()));
+        std::memcpy(Out, Source, D.Units);
         break;
       case fcVARBYTES: {
         // The framework's variable bytes: a 16-bit length, then the bytes.
-        const std::uint16_t Length = std::min<std::uint16_t>(Indicator, static_cast<std::uint16_t>(D.Units()));
+        const std::uint16_t Length = std::min<std::uint16_t>(Indicator, D.Units);
         StoreAt<std::uint16_t>(Out, 0, Length);
         std::memcpy(Out + 2, Source, Length);
         break;

@@ -5,6 +5,7 @@
 // values that do not fit.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -500,6 +501,70 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   Record W(C);
   const double TooBig = 1e10;
   EXPECT_THROW(C.SetFieldValue(2, W.Data(), &TooBig), EDatabaseError);
+}
+
+// Decimal text reads exactly as the general parser (std::from_chars) reads
+// it, whatever its form: short plain texts, long ones, exponents, signs,
+// leading zeros, a bare point; text that is no number is refused (-1).
+TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
+  const DataSource Ds = FreshSqlite();
+  ExecSql(Ds, {"CREATE TABLE t (a DECIMAL(30,10))", "INSERT INTO t VALUES (1)"});
+  CursorConnection Conn(Ds);
+  TODBC& C = Conn.Open("SELECT a FROM t");
+  const TColumnDesc& D = C.Column(0);
+  ASSERT_TRUE(D.IsNumericText());
+  Record R(C);
+  ASSERT_EQ(C.GetNextRow(R.Data(), false), rsRow);
+  // Puts `Text` into the row image as the driver would have fetched it.
+  auto Read = [&](const std::string& Text, int& Result) {
+    unsigned char* Area = R.Data() + D.DataOffset();
+    std::memset(Area, 0, D.AreaLength());
+    std::memcpy(Area, Text.data(), Text.size());
+    StoreAt<std::uint16_t>(R.Data(), D.IndicatorOffset(), static_cast<std::uint16_t>(Text.size()));
+    bool Blank = true;
+    double Value = -1;
+    Result = C.GetFieldValue(1, R.Data(), bfCurrent, 0, Blank, &Value);
+    return Value;
+  };
+  auto Parsed = [](const std::string& Text) {
+    std::size_t Begin = Text.find_first_not_of(' ');
+    const std::size_t End = Text.find_last_not_of(' ') + 1;
+    if (Text[Begin] == '+') ++Begin;
+    double Value = 0;
+    std::from_chars(Text.data() + Begin, Text.data() + End, Value);
+    return Value;
+  };
+  auto Same = [](double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; };
+
+  std::vector<std::string> Texts = {
+      "0", "-0", "0.05", "-12345678.90", "123456789012345", "1234567890123456", "9007199254740993",
+      "0.1234567890123456789012", "0.0000000000000000000001", "0.00000000000000000000001", "1e5", "1.5E-3",
+      "  7.25 ", "+3.5", "00012.50", "1.", ".5", "-.5", "999999999999999.9", "0.30000000000000004"};
+  // Random plain texts of 1 to 18 digits with the point anywhere.
+  std::uint64_t Seed = 12345;
+  auto Next = [&] { return Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (int I = 0; I < 5000; ++I) {
+    const int Digits = 1 + static_cast<int>(Next() >> 33) % 18;
+    std::string Text = (Next() >> 40) % 2 ? "-" : "";
+    std::string Number;
+    for (int K = 0; K < Digits; ++K) Number += static_cast<char>('0' + (Next() >> 35) % 10);
+    const std::size_t Point = (Next() >> 37) % (Number.size() + 1);
+    if (Point < Number.size()) Number.insert(Point, ".");
+    Texts.push_back(Text + Number);
+  }
+  int Wrong = 0;
+  for (const std::string& Text : Texts) {
+    int Result = 0;
+    const double Value = Read(Text, Result);
+    if ((Result != 0 || !Same(Value, Parsed(Text))) && ++Wrong <= 5)
+      ADD_FAILURE() << "'" << Text << "' read " << Value << " (result " << Result << "), expected " << Parsed(Text);
+  }
+  EXPECT_EQ(Wrong, 0);
+  for (const std::string Bad : {"1.2.3", "abc", "-", ".", "1-2", "12a"}) {
+    int Result = 0;
+    Read(Bad, Result);
+    EXPECT_EQ(Result, -1) << Bad;
+  }
 }
 
 }  // namespace

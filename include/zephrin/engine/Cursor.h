@@ -241,6 +241,7 @@ class TODBC {
   void LayoutColumns();
   void FinishProps();
   void PrepareFetchPlan();
+  void PrepareReadPlan();
   [[noreturn]] void RaiseStatement(SQLHSTMT Statement, SQLRETURN Rc) const;
   SQLRETURN FetchRow(std::int32_t Position, bool Forward);
   void StoreIndicators(unsigned char* Destination, SQLLEN* Indicators);
@@ -305,6 +306,20 @@ class TODBC {
     SQLLEN Clamp;
   };
   std::vector<TBoundSlot> FSlots;
+  /// What reading each column of a row image needs, taken once from its
+  /// descriptor (whose fields are unaligned bytes).
+  struct TReadSlot {
+    TFieldClass Class;
+    bool NumericText;
+    std::uint16_t DataOffset;
+    std::uint16_t IndicatorOffset;
+    std::uint16_t AreaLength;
+    std::uint16_t DataLength;
+    std::uint16_t Units;
+    /// The longest value the data area holds whole (0: fixed-size values).
+    std::size_t Longest;
+  };
+  std::vector<TReadSlot> FReads;
   /// Long columns (0-based) of the result.
   std::vector<int> FLongColumns;
   /// Forward-only cursors with long columns read their long values as each
