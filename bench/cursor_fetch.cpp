@@ -3,8 +3,9 @@
 // result:
 //
 //   cursor   TODBC with a row set of 20, GetNextRow until the end;
-//   same     a raw loop issuing the fetch calls the cursor issues (one
-//            absolute fetch, then next fetches) into the same bound buffers;
+//   same     a raw loop issuing the fetch calls the cursor issues (blocks
+//            into a row array: one absolute fetch, then next fetches) into
+//            buffers laid out as the cursor lays them out;
 //   literal  a raw loop issuing the block pattern of the design: an absolute
 //            fetch for each block's first row, then next fetches
 //            (cmSetPos) or an absolute fetch per row (cmPositionedSql);
@@ -174,15 +175,38 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
     FreeStatement(S);
     return Seen;
   };
+  // The cursor's calls: blocks of RowSet rows into a row array (each row the
+  // row image, then one length/indicator per column), one absolute fetch of
+  // row 1, then next fetches.
   auto SameRun = [&](double& Time) -> long {
-    return Raw(Time, false, [&](SQLHSTMT S) {
-      long Seen = 0;
-      if (Succeeded(SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1))) {
-        ++Seen;
-        while (Succeeded(SQLFetchScroll(S, SQL_FETCH_NEXT, 0))) ++Seen;
+    SQLHSTMT S = Conn.Run(Select, false);
+    long Seen = 0;
+    {
+      TODBC Layout(Conn.Dbc, S, T, Conn.Mode, false);
+      const std::size_t Row = Layout.Props().RecordSize();
+      const std::size_t IndicatorOffset = (Row + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN);
+      const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * Layout.Columns().size();
+      std::vector<SQLLEN> Array(RowSet * Stride / sizeof(SQLLEN) + 1, 0);
+      auto* Bytes = reinterpret_cast<unsigned char*>(Array.data());
+      SQLULEN Fetched = 0;
+      SQLSetStmtAttr(S, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(Stride), SQL_IS_UINTEGER);
+      SQLSetStmtAttr(S, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(RowSet)),
+                     SQL_IS_UINTEGER);
+      SQLSetStmtAttr(S, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
+      for (std::size_t I = 0; I < Layout.Columns().size(); ++I) {
+        const TColumnDesc& D = Layout.Columns()[I];
+        SQLBindCol(S, static_cast<SQLUSMALLINT>(I + 1), D.BufferType(), Bytes + D.DataOffset(),
+                   static_cast<SQLLEN>(D.BindLength()), reinterpret_cast<SQLLEN*>(Bytes + IndicatorOffset) + I);
       }
-      return Seen;
-    });
+      ExecuteStatement(S, false);
+      const Clock::time_point Start = Clock::now();
+      for (SQLRETURN Rc = SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1); Succeeded(Rc);
+           Rc = SQLFetchScroll(S, SQL_FETCH_NEXT, 0))
+        Seen += static_cast<long>(Fetched);
+      Time = Seconds(Start);
+    }
+    FreeStatement(S);
+    return Seen;
   };
   auto ForwardRun = [&](double& Time) -> long {
     return Raw(Time, true, [&](SQLHSTMT S) {

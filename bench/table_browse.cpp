@@ -13,9 +13,10 @@
 //   pyodbc    Debian's python3-pyodbc iterating the same query;
 //   qt        Qt's QSqlQuery (forward-only) over its ODBC driver.
 //
-// Each way runs several times and the best run counts. Then the peak memory
-// of a unidirectional table browse and of a raw forward-only loop are
-// measured in child processes over 10,000 and 1,000,000 rows: the drivers
+// Each way runs several times (--repeat, 3 by default; pyodbc and Qt as
+// many times, each run in a process of its own) and the best run counts.
+// Then the peak memory of a unidirectional table browse and of a raw
+// forward-only loop are measured in child processes over 10,000 and 1,000,000 rows: the drivers
 // keep whole results in memory, so the table's growth is set against the
 // raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
 // when Qt's SQL module is installed; n/a otherwise).
@@ -260,7 +261,7 @@ Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
 // the statement from its execution to its release, as every other way's
 // does (the drivers free the rows they hold when the statement goes). The password goes
 // to the child in its environment, never on its command line.
-double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
+double BrowsePyodbc(const test::DataSource& Ds, long Rows, int Repeat) {
   const std::string Script =
       "import os, sys, time, pyodbc\n"
       "c = pyodbc.connect('DSN=' + os.environ['ZB_DSN'] + ';UID=' + os.environ['ZB_USER'] + ';PWD=' + "
@@ -287,7 +288,7 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
     return -1;
   }
   double Best = -1;
-  for (int I = 0; I < 2; ++I) {
+  for (int I = 0; I < Repeat; ++I) {
     FILE* P = ::popen(("/usr/bin/python3 " + Path).c_str(), "r");
     if (P == nullptr) break;
     double Time = -1;
@@ -304,13 +305,13 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows) {
 
 // Runs the same browse with Qt's QSqlQuery over its ODBC driver (the helper
 // program qt_browse, built when Qt is there); seconds, or negative.
-double BrowseQt(const test::DataSource& Ds, long Rows) {
+double BrowseQt(const test::DataSource& Ds, long Rows, int Repeat) {
 #ifdef ZEPHRIN_QT_BROWSE
   ::setenv("ZB_DSN", Ds.dsn.c_str(), 1);
   ::setenv("ZB_USER", Ds.user.c_str(), 1);
   ::setenv("ZB_PASSWORD", Ds.password.c_str(), 1);
   double Best = -1;
-  for (int I = 0; I < 2; ++I) {
+  for (int I = 0; I < Repeat; ++I) {
     FILE* P = ::popen(ZEPHRIN_QT_BROWSE, "r");
     if (P == nullptr) break;
     double Time = -1, Sum = 0;
@@ -325,6 +326,7 @@ double BrowseQt(const test::DataSource& Ds, long Rows) {
 #else
   (void)Ds;
   (void)Rows;
+  (void)Repeat;
   return -1;
 #endif
 }
@@ -439,8 +441,8 @@ int main(int Argc, char** Argv) {
       if (Runs("forward")) R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
       if (Runs("uni")) R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
     }
-    if (Runs("pyodbc")) R.Pyodbc = BrowsePyodbc(Ds, Rows);
-    if (Runs("qt")) R.Qt = BrowseQt(Ds, Rows);
+    if (Runs("pyodbc")) R.Pyodbc = BrowsePyodbc(Ds, Rows, Repeat);
+    if (Runs("qt")) R.Qt = BrowseQt(Ds, Rows, Repeat);
     test::ExecSql(Ds, {std::string("DROP TABLE IF EXISTS ") + Table});
     if (Memory) {
       const std::string Self = "/proc/" + std::to_string(::getpid()) + "/exe";
