@@ -16,9 +16,9 @@
 // Each way runs several times (--repeat, 3 by default; pyodbc and Qt as
 // many times, each run in a process of its own) and the best run counts.
 // Then the peak memory of a unidirectional table browse and of a raw
-// forward-only loop are measured in child processes over 10,000 and 1,000,000 rows: the drivers
-// keep whole results in memory, so the table's growth is set against the
-// raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
+// forward-only loop are measured in child processes over 10,000 and
+// 1,000,000 rows: the drivers keep whole results in memory, so the table's
+// growth is set against the raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
 // when Qt's SQL module is installed; n/a otherwise).
 // The last line holds the ratios; pyodbc/uni sets pyodbc against the
 // unidirectional table, both reading forward-only statements.

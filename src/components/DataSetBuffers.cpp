@@ -303,9 +303,12 @@ bool TODBCDataSet::GetFieldData(TField* Field, void* Data) {
   if (!GetActiveRecBuf(Buffer)) return false;
   if (Field->FieldNo() > 0) {
     bool Blank = true;
-    const int Rc = FCursor->GetFieldValue(static_cast<std::int16_t>(Field->FieldNo()), Bytes(Buffer),
-                                          GetBookmarkFlag(Buffer), static_cast<std::size_t>(FBookmarkOffset),
-                                          Blank, Data);
+    // The record's own bookmark flag (read in place: this runs for every
+    // value read).
+    const auto Flag = static_cast<TBookmarkFlag>(
+        LoadAt<std::uint8_t>(Buffer, static_cast<std::size_t>(FRecordInfoOffset + BookmarkFlagAt)));
+    const int Rc = FCursor->GetFieldValue(static_cast<std::int16_t>(Field->FieldNo()), Bytes(Buffer), Flag,
+                                          static_cast<std::size_t>(FBookmarkOffset), Blank, Data);
     // A column whose stored text does not convert is an error, not whatever
     // the field's buffer held before.
     if (Rc == -1 && !Field->IsBlob()) {

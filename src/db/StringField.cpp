@@ -39,8 +39,9 @@ bool TStringField::GetValue(std::string& Value) const {
     return false;
   }
   Data[Size - 1] = '\0';  // a value of exactly Size characters
-  if (Transliterate()) DataSet()->Translate(Data, Data, false);
-  Value.assign(Data, ::strnlen(Data, Size));
+  // Translating answers the text's length.
+  const int Length = Transliterate() ? DataSet()->Translate(Data, Data, false) : -1;
+  Value.assign(Data, Length >= 0 ? std::min(static_cast<std::size_t>(Length), Size - 1) : ::strnlen(Data, Size));
   return true;
 }
 
