@@ -57,36 +57,47 @@ void DateOfDayNumber(std::int32_t DayNo, int& Year, int& Month, int& Day) {
 // A conversion of stored text that does not succeed.
 struct TBadText {};
 
-// Plain decimal text ("-123.45": digits, at most one point) of at most 15
-// significant digits and 22 fraction digits, converted without a general
-// parser: the digits make an integer below 2^53 and the power of ten is
-// exact, so one division gives the correctly rounded value, the same as
-// std::from_chars. Anything else answers false.
+// Plain decimal text ("-123.45": digits with at most one point) whose
+// digits make an integer below 2^53, with at most 22 fraction digits,
+// converted without a general parser: that integer and the power of ten
+// are exact doubles, so one division gives the correctly rounded value, the
+// same as std::from_chars. Anything else answers false.
 bool ShortDecimal(const char* Begin, const char* End, double& Value) {
   static constexpr double PowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const bool Negative = Begin < End && *Begin == '-';
   if (Negative) ++Begin;
+  const char* P = Begin;
   std::uint64_t Mantissa = 0;
-  int Significant = 0, Fraction = 0;
-  bool Point = false, Digit = false;
-  for (; Begin < End; ++Begin) {
-    const char C = *Begin;
-    if (C == '.') {
-      if (Point) return false;
-      Point = true;
-      continue;
-    }
-    if (C < '0' || C > '9') return false;
-    Digit = true;
-    if (Point) ++Fraction;
-    if (Mantissa == 0 && C == '0') continue;  // leading zeros carry no digit
-    if (++Significant > 15) return false;
-    Mantissa = Mantissa * 10 + static_cast<std::uint64_t>(C - '0');
+  int Digits = 0, Fraction = 0;
+  for (; P < End && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Digits)
+    Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
+  if (P < End && *P == '.') {
+    for (++P; P < End && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Fraction)
+      Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
   }
-  if (!Digit || Fraction > 22) return false;
+  // 19 digits cannot overflow the 64-bit mantissa.
+  if (P != End || Digits + Fraction == 0 || Digits + Fraction > 19 || Fraction > 22 ||
+      Mantissa >= (std::uint64_t{1} << 53))
+    return false;
   const double Magnitude = static_cast<double>(Mantissa) / PowersOfTen[Fraction];
   Value = Negative ? -Magnitude : Magnitude;
+  return true;
+}
+
+// "yyyy-mm-dd" at the start of a text, read in one pass; false for any
+// other form (the general reading then decides).
+bool PlainDate(const char* Text, std::size_t Length, int& Year, int& Month, int& Day) {
+  if (Length < 10 || Text[4] != '-' || Text[7] != '-') return false;
+  unsigned D[8];
+  static constexpr int At[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  for (int I = 0; I < 8; ++I) {
+    D[I] = static_cast<unsigned>(Text[At[I]] - '0');
+    if (D[I] > 9) return false;
+  }
+  Year = static_cast<int>(D[0] * 1000 + D[1] * 100 + D[2] * 10 + D[3]);
+  Month = static_cast<int>(D[4] * 10 + D[5]);
+  Day = static_cast<int>(D[6] * 10 + D[7]);
   return true;
 }
 
@@ -190,7 +201,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
                          std::size_t BookmarkOffset, bool& Blank, void* Destination) {
   Blank = false;
   if (FieldNo < 1 || FieldNo > FColumnCount) FieldColumn(FieldNo);  // raises
-  if (FReads.size() != FColumns.size()) PrepareReadPlan();
+  if (FReads.size() != static_cast<std::size_t>(FColumnCount)) PrepareReadPlan();
   const TReadSlot& D = FReads[static_cast<std::size_t>(FieldNo - 1)];
   const TFieldClass Class = D.Class;
   const unsigned char* Source = Record + D.DataOffset;
@@ -224,9 +235,12 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         std::memcpy(Out, Source, D.DataLength);
         break;
       case fcDATE: {
-        const int Year = Digits(Text, TextLength, 0, 4);
-        const int Month = Digits(Text, TextLength, 5, 2);
-        const int Day = Digits(Text, TextLength, 8, 2);
+        int Year = 0, Month = 0, Day = 0;
+        if (!PlainDate(Text, TextLength, Year, Month, Day)) {
+          Year = Digits(Text, TextLength, 0, 4);
+          Month = Digits(Text, TextLength, 5, 2);
+          Day = Digits(Text, TextLength, 8, 2);
+        }
         if (Year == 0 || Month == 0 || Day == 0) {
           Blank = true;
           break;
