@@ -116,7 +116,7 @@ bool TField::GetData(void* Buffer) const {
     if (Buffer != nullptr) std::memcpy(Buffer, FValueBuffer, static_cast<std::size_t>(DataSize()));
     return true;
   }
-  CheckDataSet();
+  if (FDataSet == nullptr) CheckDataSet();  // raises
   return FDataSet->GetFieldData(const_cast<TField*>(this), Buffer);
 }
 

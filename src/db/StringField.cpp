@@ -30,25 +30,31 @@ std::string& TStringField::WriteBuffer() {
   return FWriteBuffer;
 }
 
-bool TStringField::GetValue(std::string& Value) const {
+std::ptrdiff_t TStringField::ReadText() const {
   auto Size = static_cast<std::size_t>(GetDataSize());
   if (FReadBuffer.size() != Size) FReadBuffer.assign(Size, '\0');
   char* Data = FReadBuffer.data();
-  if (!GetData(Data)) {
-    Value.clear();
-    return false;
-  }
+  if (!GetData(Data)) return -1;
   Data[Size - 1] = '\0';  // a value of exactly Size characters
   // Translating answers the text's length.
   const int Length = Transliterate() ? DataSet()->Translate(Data, Data, false) : -1;
-  Value.assign(Data, Length >= 0 ? std::min(static_cast<std::size_t>(Length), Size - 1) : ::strnlen(Data, Size));
+  return static_cast<std::ptrdiff_t>(Length >= 0 ? std::min(static_cast<std::size_t>(Length), Size - 1)
+                                                 : ::strnlen(Data, Size));
+}
+
+bool TStringField::GetValue(std::string& Value) const {
+  const std::ptrdiff_t Length = ReadText();
+  if (Length < 0) {
+    Value.clear();
+    return false;
+  }
+  Value.assign(FReadBuffer.data(), static_cast<std::size_t>(Length));
   return true;
 }
 
 std::string TStringField::GetAsString() const {
-  std::string Result;
-  GetValue(Result);
-  return Result;
+  const std::ptrdiff_t Length = ReadText();
+  return Length < 0 ? std::string() : std::string(FReadBuffer.data(), static_cast<std::size_t>(Length));
 }
 
 void TStringField::SetAsStringValue(const std::string& Value) {

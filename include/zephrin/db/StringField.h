@@ -1,6 +1,7 @@
 // TStringField: fixed-size character data.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "zephrin/db/Field.h"
@@ -37,6 +38,9 @@ class TStringField : public TField {
   std::string& WriteBuffer();
 
  private:
+  /// Reads the value into the read buffer; answers its length, -1 for null.
+  std::ptrdiff_t ReadText() const;
+
   // Working buffers of DataSize bytes, sized when the field is bound, so
   // that reading and writing allocate nothing. Reading has its own buffer:
   // OnValidate may read the value while it is being written.
