@@ -120,8 +120,11 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate,
                                                 FProps.RecordSize());
   FRecordSize = static_cast<std::int32_t>(Row);
   FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
-  const std::size_t CacheSize = std::max<std::size_t>(static_cast<std::size_t>(Size) * Row, 1);
+  FCacheStride = Row;
   PrepareRowArray();
+  // The cache also serves as the row array: room for its wider rows.
+  const std::size_t CacheSize =
+      std::max<std::size_t>(static_cast<std::size_t>(Size) * std::max(Row, FArrayFetch ? FArrayStride : 0), 1);
   // The statement has just been executed: the ODBC cursor stands before its
   // first row. Scrollable cursors still start with an absolute fetch.
   FOdbcRow = FForwardOnly ? 0 : -1;
@@ -133,7 +136,10 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate,
   } else {
     // Buffers keep their contents; they only grow when a larger row set is
     // asked for (and the columns are then bound again before fetching).
-    if (FCache.size() < CacheSize) FCache.resize(CacheSize, 0);
+    if (FCache.size() < CacheSize) {
+      FCache.resize(CacheSize, 0);
+      if (FArrayActive) FBound = false;  // the array moved with the cache
+    }
     if (FRowBuffer.size() < Row) {
       FRowBuffer.resize(std::max<std::size_t>(Row, 1), 0);
       FBound = false;
@@ -188,6 +194,7 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
     return FetchArrayBlock(First, UniDirectional || FForwardOnly || (FOdbcRow >= 0 && First == FOdbcRow + 1));
   if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), false);
   const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+  FCacheStride = Row;
   // The row buffer is not cleared between rows: the driver fills every
   // non-null value, and the areas of null values are cleared in the cache.
   SQLRETURN Rc = FetchRow(First, UniDirectional);

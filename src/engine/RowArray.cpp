@@ -1,9 +1,9 @@
 // Block fetching into a row array: a result without long columns fetches
-// each block of RowSetSize rows with one call, bound row by row into an
-// array whose rows hold the row image followed by the columns'
-// length/indicator variables. Each fetched row is then copied into the
-// cached block and its indicators stored exactly as a single-row fetch
-// stores them, so the block holds the same rows either way. A block that
+// each block of RowSetSize rows with one call, bound row by row into the
+// block cache itself, whose rows then hold the row image followed by the
+// columns' length/indicator variables (the cache's stride is the array's).
+// Each fetched row's indicators are then stored exactly as a single-row
+// fetch stores them, so the block holds the same rows either way. A block that
 // follows the rows fetched last comes with a next fetch; a scrollable
 // cursor fetches any other block with one absolute fetch of its first row.
 //
@@ -48,14 +48,12 @@ void TODBC::PrepareRowArray() {
   FArrayFetch = Wanted;
   if (FArrayActive) return;  // the array in use already fits
   if (!Wanted) {
-    FArrayRows.clear();
     FRowStatus.clear();
     FArrayStride = FArrayIndicators = 0;
     return;
   }
   FArrayIndicators = IndicatorOffset;
   FArrayStride = Stride;
-  FArrayRows.assign(Rows * Stride / sizeof(SQLLEN), 0);
   FRowStatus.assign(Rows, 0);
 }
 
@@ -103,7 +101,7 @@ void TODBC::ResetArrayAttributes() {
 // else with an absolute fetch. A block shorter than the row set is the last
 // one: the end of the result is known without another call.
 SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
-  unsigned char* Rows = reinterpret_cast<unsigned char*>(FArrayRows.data());
+  unsigned char* Rows = FCache.data();
   if (!FBound) BindTo(Rows, reinterpret_cast<SQLLEN*>(Rows + FArrayIndicators), false);
   FRowsFetched = 0;
   const SQLRETURN Rc = !Following     ? SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, First)
@@ -116,27 +114,29 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
     FOdbcRow = -1;
     return NoMoreRows();
   }
+  // The cached rows now stand at the array's stride.
+  FCacheStride = FArrayStride;
   if (!Succeeded(Rc)) {
     FOdbcRow = -1;
     RaiseStatement(FStatement, Rc);
   }
 
   const std::size_t Row = static_cast<std::size_t>(FRecordSize);
-  SQLLEN* Indicators = nullptr;
   for (std::int32_t J = 0; J < Fetched; ++J) {
-    unsigned char* Source = Rows + static_cast<std::size_t>(J) * FArrayStride;
+    unsigned char* Target = CacheRow(J);
     if (FRowStatus[static_cast<std::size_t>(J)] == SQL_ROW_ERROR) {
       FOdbcRow = -1;
       RaiseStatement(FStatement, SQL_ERROR);
     }
-    Indicators = reinterpret_cast<SQLLEN*>(Source + FArrayIndicators);
-    std::memcpy(CacheRow(J), Source, Row);
-    StoreIndicators(CacheRow(J), Indicators);
+    auto* Indicators = reinterpret_cast<SQLLEN*>(Target + FArrayIndicators);
+    if (J == Fetched - 1) {
+      // The row buffer and the indicators hold the last row, as after a
+      // single-row fetch.
+      std::memcpy(FRowBuffer.data(), Target, Row);
+      for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
+    }
+    StoreIndicators(Target, Indicators);
   }
-  // The row buffer and the indicators hold the last row, as after a
-  // single-row fetch.
-  std::memcpy(FRowBuffer.data(), Rows + static_cast<std::size_t>(Fetched - 1) * FArrayStride, Row);
-  for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
 
   if (Fetched < FRowSetSize) {
     FEndPos = FRecordCount = FBlock * FRowSetSize + Fetched;

@@ -70,12 +70,13 @@ enum : int {
 /// The engine cursor of one open dataset. It does not own the connection or
 /// the statement; it owns its descriptors, buffers and pending long values.
 ///
-/// Row positions are 0-based: block x `RowSetSize` + row in block. Columns
-/// are bound to `RowBuffer`; each fetched row is copied into the cached
-/// block, and requests inside the block make no ODBC call. A forward-only
-/// result without long columns is fetched a whole block per call into a
-/// row array (when the driver takes the row array attributes), whose rows
-/// are copied into the cached block the same way.
+/// Row positions are 0-based: block x `RowSetSize` + row in block. A result
+/// without long columns is fetched a whole block per call, straight into
+/// the cached block as a row array (when the driver takes the row array
+/// attributes): with a next fetch when the block follows the rows fetched
+/// last, else with one absolute fetch. Other results bind their columns to
+/// `RowBuffer` and copy each fetched row into the cached block. Requests
+/// inside the block make no ODBC call.
 class TODBC {
  public:
   /// A character or binary column longer than this many bytes is a long
@@ -188,9 +189,7 @@ class TODBC {
   std::int32_t CacheBytes() const { return FCacheBytes; }
   unsigned char* RowBuffer() { return FRowBuffer.data(); }
   /// Cache row `Row` of the block (0 to `RowSetSize` - 1).
-  unsigned char* CacheRow(int Row) {
-    return FCache.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(FRecordSize);
-  }
+  unsigned char* CacheRow(int Row) { return FCache.data() + static_cast<std::size_t>(Row) * FCacheStride; }
 
   // --- Long values -----------------------------------------------------
 
@@ -279,6 +278,9 @@ class TODBC {
   std::int32_t FEndPos = -2;
   std::int16_t FRowSetSize = 0;
   std::int32_t FCacheBytes = -1;
+  /// Bytes from one cache row to the next: `RecordSize`, or the row array's
+  /// stride while the block in the cache was fetched into the array.
+  std::size_t FCacheStride = 0;
   std::int32_t FBlock = -1;
   std::int32_t FRecordSize = -1;
   SQLHSTMT FStatement;
@@ -333,10 +335,9 @@ class TODBC {
   bool FArrayActive = false;
   /// The driver refused the row array attributes: single rows from then on.
   bool FArrayRefused = false;
-  /// Row array of `RowSetSize` rows of `FArrayStride` bytes: the row image,
-  /// then (at `FArrayIndicators`, 8-byte aligned) one length/indicator
-  /// variable per column.
-  std::vector<SQLLEN> FArrayRows;
+  /// A block fetched into the row array fills the cache with rows of
+  /// `FArrayStride` bytes: the row image, then (at `FArrayIndicators`,
+  /// 8-byte aligned) one length/indicator variable per column.
   std::size_t FArrayStride = 0;
   std::size_t FArrayIndicators = 0;
   SQLULEN FRowsFetched = 0;
