@@ -10,6 +10,9 @@
 //             bound and converted by hand;
 //   uni       a unidirectional TODBCTable;
 //   forward   a raw SQLFetch loop on a forward-only statement;
+//   floor     the raw loop's calls with no value read: what the driver
+//             itself costs, so pyodbc/floor is the most any reader of this
+//             driver could gain over pyodbc;
 //   pyodbc    Debian's python3-pyodbc iterating the same query;
 //   qt        Qt's QSqlQuery (forward-only) over its ODBC driver.
 //
@@ -24,7 +27,7 @@
 // unidirectional table, both reading forward-only statements.
 //
 //   table_browse [--rows N] [--repeat N] [--engines sqlite,postgres,mariadb] [--no-memory]
-//                [--ways table,raw,uni,forward,pyodbc,qt]   (all by default)
+//                [--ways table,raw,uni,forward,floor,pyodbc,qt]   (all by default)
 //   table_browse --memory ENGINE table|raw ROWS   (child mode: prints rows and peak RSS)
 //
 // Servers: scripts/servers start (the tests' private configuration is used).
@@ -208,7 +211,8 @@ struct RawRow {
 // `ForwardOnly`: a forward-only statement read with SQLFetch, one row per
 // call. Otherwise the table's calls: a static cursor fetching blocks of 20
 // rows into a row array, one absolute fetch of row 1, then next fetches.
-Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
+// Without `Read` the rows are only counted (the driver's own cost).
+Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly, bool Read = true) {
   SQLHSTMT S = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S);
   SQLSetStmtAttr(S, SQL_ATTR_CURSOR_TYPE,
@@ -238,6 +242,10 @@ Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly) {
   SQLBindCol(S, 5, SQL_C_CHAR, R0.Opt, sizeof R0.Opt, &R0.OptInd);
   Tally T;
   auto Take = [&](const RawRow& R) {
+    if (!Read) {
+      ++T.Rows;
+      return;
+    }
     const std::string N(R.Name, R.NameInd > 0 ? static_cast<std::size_t>(R.NameInd) : 0);
     const bool OptNull = R.OptInd == SQL_NULL_DATA;
     const std::string O = OptNull ? std::string() : std::string(R.Opt, static_cast<std::size_t>(R.OptInd));
@@ -373,7 +381,7 @@ long PeakOfChild(const std::string& Self, const std::string& Kind, const std::st
 struct Result {
   std::string Kind;
   long Rows = 0;
-  double Table = 0, Raw = 0, Uni = 0, Forward = 0, Pyodbc = -1, Qt = -1;
+  double Table = 0, Raw = 0, Uni = 0, Forward = 0, Floor = 0, Pyodbc = -1, Qt = -1;
   // Peak KiB of a unidirectional table and of a raw forward-only loop,
   // over 10,000 and 1,000,000 rows.
   long Uni10k = -1, Uni1M = -1, Raw10k = -1, Raw1M = -1;
@@ -402,7 +410,7 @@ int main(int Argc, char** Argv) {
   int Repeat = 3;
   bool Memory = true;
   std::vector<std::string> Engines{"sqlite", "postgres", "mariadb"};
-  std::string Ways = "table,raw,uni,forward,pyodbc,qt";
+  std::string Ways = "table,raw,uni,forward,floor,pyodbc,qt";
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
     auto Next = [&]() -> std::string {
@@ -440,6 +448,8 @@ int main(int Argc, char** Argv) {
       if (Runs("table")) R.Table = Best(Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
       if (Runs("forward")) R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
       if (Runs("uni")) R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
+      double Counted = 0;
+      if (Runs("floor")) R.Floor = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false, false); }, "floor", Counted);
     }
     if (Runs("pyodbc")) R.Pyodbc = BrowsePyodbc(Ds, Rows, Repeat);
     if (Runs("qt")) R.Qt = BrowseQt(Ds, Rows, Repeat);
@@ -456,17 +466,18 @@ int main(int Argc, char** Argv) {
     }
     Results.push_back(R);
   }
-  std::printf("%-9s %8s %9s %9s %9s %9s %9s %9s   peak KiB, 10k / 1M rows: unidirectional table; raw forward loop\n",
-              "engine", "rows", "table s", "raw s", "uni s", "forward s", "pyodbc s", "qt s");
+  std::printf("%-9s %8s %9s %9s %9s %9s %9s %9s %9s   peak KiB, 10k / 1M rows: unidirectional table; raw forward loop\n",
+              "engine", "rows", "table s", "raw s", "uni s", "forward s", "floor s", "pyodbc s", "qt s");
   std::string Last = "ratios:";
   for (const Result& R : Results) {
-    std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9s %9s   %ld / %ld; %ld / %ld\n", R.Kind.c_str(), R.Rows,
-                R.Table, R.Raw, R.Uni, R.Forward, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
+    std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9.3f %9s %9s   %ld / %ld; %ld / %ld\n", R.Kind.c_str(), R.Rows,
+                R.Table, R.Raw, R.Uni, R.Forward, R.Floor, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
                 R.Qt < 0 ? "n/a" : Fixed(R.Qt, 3).c_str(), R.Uni10k, R.Uni1M, R.Raw10k, R.Raw1M);
     Last += " " + R.Kind + " table/raw=" + Fixed(R.Table / R.Raw, 3) + " uni/forward=" + Fixed(R.Uni / R.Forward, 3) +
             " pyodbc/table=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Table, 2)) +
             " pyodbc/uni=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Uni, 2)) +
-            " qt/table=" + (R.Qt < 0 ? std::string("n/a") : Fixed(R.Qt / R.Table, 2));
+            " qt/table=" + (R.Qt < 0 ? std::string("n/a") : Fixed(R.Qt / R.Table, 2)) +
+            " pyodbc/floor=" + (R.Pyodbc < 0 || R.Floor <= 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Floor, 2));
     // Growth of the peak from 10k to 1M rows beyond what the raw loop (the
     // driver itself) grows: 1.00 means the table keeps nothing per row.
     if (R.Uni10k > 0 && R.Uni1M > 0 && R.Raw10k > 0 && R.Raw1M > 0)
