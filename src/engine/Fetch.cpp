@@ -4,8 +4,8 @@
 // Results without long columns fetch a block with one call into a row array
 // (RowArray.cpp); the others, and rows around positioned deletions, cost
 // RowSetSize single-row fetches into the bound row buffer, each followed by
-// one copy into the cache. The cursor remembers which row the ODBC cursor stands on,
-// so a block that starts right after it is read with next fetches;
+// one copy into the cache. The cursor remembers which row the ODBC cursor
+// stands on, so a block that starts right after it is read with next fetches;
 // absolute fetches are used only where the wanted row is elsewhere (some
 // drivers need time proportional to the position for an absolute fetch,
 // which would make a browse quadratic).

@@ -1,11 +1,13 @@
 // Block fetching into a row array: a result without long columns fetches
 // each block of RowSetSize rows with one call, bound row by row into the
 // block cache itself, whose rows then hold the row image followed by the
-// columns' length/indicator variables (the cache's stride is the array's).
-// Each fetched row's indicators are then stored exactly as a single-row
-// fetch stores them, so the block holds the same rows either way. A block that
-// follows the rows fetched last comes with a next fetch; a scrollable
-// cursor fetches any other block with one absolute fetch of its first row.
+// columns' length/indicator variables (the cache's stride is the array's;
+// the stride is a multiple of 8 and the cache's storage comes from operator
+// new, so the 8-byte indicators stay aligned). Each fetched row's
+// indicators are then stored exactly as a single-row fetch stores them, so
+// the block holds the same rows either way. A block that follows the rows
+// fetched last comes with a next fetch; a scrollable cursor fetches any
+// other block with one absolute fetch of its first row.
 //
 // The statement keeps the row array attributes while blocks are fetched
 // this way; anything that fetches or binds single rows on it first sets
@@ -129,13 +131,13 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
       RaiseStatement(FStatement, SQL_ERROR);
     }
     auto* Indicators = reinterpret_cast<SQLLEN*>(Target + FArrayIndicators);
-    if (J == Fetched - 1) {
-      // The row buffer and the indicators hold the last row, as after a
-      // single-row fetch.
-      std::memcpy(FRowBuffer.data(), Target, Row);
-      for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
-    }
+    // The row buffer and the indicators hold the last row, as after a
+    // single-row fetch: the row as fetched, the indicators as stored.
+    const bool Last = J == Fetched - 1;
+    if (Last) std::memcpy(FRowBuffer.data(), Target, Row);
     StoreIndicators(Target, Indicators);
+    if (Last)
+      for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
   }
 
   if (Fetched < FRowSetSize) {
