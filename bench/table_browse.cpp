@@ -21,8 +21,9 @@
 // Then the peak memory of a unidirectional table browse and of a raw
 // forward-only loop are measured in child processes over 10,000 and
 // 1,000,000 rows: the drivers keep whole results in memory, so the table's
-// growth is set against the raw loop's. Qt's QSqlQuery runs in the helper program qt_browse (built
-// when Qt's SQL module is installed; n/a otherwise).
+// growth is set against the raw loop's. Qt's QSqlQuery runs in the helper
+// program qt_browse (built when Qt's SQL module is installed; n/a
+// otherwise).
 // The last line holds the ratios; pyodbc/uni sets pyodbc against the
 // unidirectional table, both reading forward-only statements.
 //
@@ -267,8 +268,8 @@ Tally BrowseRaw(SQLHDBC Dbc, bool ForwardOnly, bool Read = true) {
 // Runs the same browse in /usr/bin/python3 with pyodbc; returns its time in
 // seconds, or a negative value when pyodbc is not there. The time covers
 // the statement from its execution to its release, as every other way's
-// does (the drivers free the rows they hold when the statement goes). The password goes
-// to the child in its environment, never on its command line.
+// does (the drivers free the rows they hold when the statement goes). The
+// password goes to the child in its environment, never on its command line.
 double BrowsePyodbc(const test::DataSource& Ds, long Rows, int Repeat) {
   const std::string Script =
       "import os, sys, time, pyodbc\n"
@@ -393,6 +394,9 @@ std::string Fixed(double Value, int Decimals) {
   return Text;
 }
 
+// `Of` / `To`, or "n/a" where a way did not run or is not there.
+std::string Ratio(double Of, double To, int Decimals) { return Of > 0 && To > 0 ? Fixed(Of / To, Decimals) : "n/a"; }
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -410,7 +414,7 @@ int main(int Argc, char** Argv) {
   int Repeat = 3;
   bool Memory = true;
   std::vector<std::string> Engines{"sqlite", "postgres", "mariadb"};
-  std::string Ways = "table,raw,uni,forward,floor,pyodbc,qt";
+  std::string Ways = ",table,raw,uni,forward,floor,pyodbc,qt,";
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
     auto Next = [&]() -> std::string {
@@ -427,7 +431,7 @@ int main(int Argc, char** Argv) {
       for (std::string E; std::getline(List, E, ',');) Engines.push_back(E);
     } else Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory, --ways a,b)");
   }
-  const auto Runs = [&](const char* Way) { return Ways.find(std::string(Way)) != std::string::npos; };
+  const auto Runs = [&](const char* Way) { return Ways.find("," + std::string(Way) + ",") != std::string::npos; };
   test::EnsureOdbcConfig();
   std::vector<Result> Results;
   for (const std::string& Kind : Engines) {
@@ -473,11 +477,9 @@ int main(int Argc, char** Argv) {
     std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9.3f %9s %9s   %ld / %ld; %ld / %ld\n", R.Kind.c_str(), R.Rows,
                 R.Table, R.Raw, R.Uni, R.Forward, R.Floor, R.Pyodbc < 0 ? "n/a" : Fixed(R.Pyodbc, 3).c_str(),
                 R.Qt < 0 ? "n/a" : Fixed(R.Qt, 3).c_str(), R.Uni10k, R.Uni1M, R.Raw10k, R.Raw1M);
-    Last += " " + R.Kind + " table/raw=" + Fixed(R.Table / R.Raw, 3) + " uni/forward=" + Fixed(R.Uni / R.Forward, 3) +
-            " pyodbc/table=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Table, 2)) +
-            " pyodbc/uni=" + (R.Pyodbc < 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Uni, 2)) +
-            " qt/table=" + (R.Qt < 0 ? std::string("n/a") : Fixed(R.Qt / R.Table, 2)) +
-            " pyodbc/floor=" + (R.Pyodbc < 0 || R.Floor <= 0 ? std::string("n/a") : Fixed(R.Pyodbc / R.Floor, 2));
+    Last += " " + R.Kind + " table/raw=" + Ratio(R.Table, R.Raw, 3) + " uni/forward=" + Ratio(R.Uni, R.Forward, 3) +
+            " pyodbc/table=" + Ratio(R.Pyodbc, R.Table, 2) + " pyodbc/uni=" + Ratio(R.Pyodbc, R.Uni, 2) +
+            " qt/table=" + Ratio(R.Qt, R.Table, 2) + " pyodbc/floor=" + Ratio(R.Pyodbc, R.Floor, 2);
     // Growth of the peak from 10k to 1M rows beyond what the raw loop (the
     // driver itself) grows: 1.00 means the table keeps nothing per row.
     if (R.Uni10k > 0 && R.Uni1M > 0 && R.Raw10k > 0 && R.Raw1M > 0)
