@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConnectionFixture.h"
+#include "TableFixture.h"
 #include "support/OdbcRecorder.h"
 #include "support/LongValues.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,7 @@ namespace {
 
 using test::BigBinary;
 using test::BigMemo;
+using test::AllSources;
 using test::DataSource;
 using test::OdbcRecorder;
 using test::OdbcRecording;
@@ -42,40 +44,6 @@ std::string AllByteValues() {
   return Bytes;
 }
 
-// Inserts one row through plain ODBC with the long values as parameters.
-void InsertRow(const DataSource& Ds, const std::string& Table, int Id, const std::string* Memo,
-               const std::string* Binary) {
-  test::EnsureOdbcConfig();
-  SQLHENV Env = SQL_NULL_HENV;
-  SQLHDBC Dbc = SQL_NULL_HDBC;
-  SQLHSTMT Stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
-  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-  ASSERT_TRUE(Succeeded(SQLConnect(Dbc, (SQLCHAR*)Ds.dsn.c_str(), SQL_NTS, (SQLCHAR*)Ds.user.c_str(), SQL_NTS,
-                                   (SQLCHAR*)Ds.password.c_str(), SQL_NTS)));
-  SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt);
-  SQLINTEGER IdValue = Id;
-  SQLLEN IdInd = 0;
-  SQLLEN MemoInd = Memo ? static_cast<SQLLEN>(Memo->size()) : SQL_NULL_DATA;
-  SQLLEN BinInd = Binary ? static_cast<SQLLEN>(Binary->size()) : SQL_NULL_DATA;
-  static char None = 0;
-  SQLBindParameter(Stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &IdValue, 0, &IdInd);
-  SQLBindParameter(Stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, Memo ? Memo->size() + 1 : 1, 0,
-                   Memo ? const_cast<char*>(Memo->data()) : &None, Memo ? MemoInd : 0, &MemoInd);
-  SQLBindParameter(Stmt, 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, Binary ? Binary->size() + 1 : 1, 0,
-                   Binary ? const_cast<char*>(Binary->data()) : &None, Binary ? BinInd : 0, &BinInd);
-  const std::string Sql = "INSERT INTO " + Table + " (id, m, b) VALUES (?, ?, ?)";
-  const SQLRETURN Rc = SQLExecDirect(Stmt, (SQLCHAR*)Sql.c_str(), SQL_NTS);
-  std::string State;
-  int Count = 0;
-  EXPECT_TRUE(Succeeded(Rc)) << DiagnosticText(SQL_HANDLE_STMT, Stmt, State, Count);
-  SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
-  SQLDisconnect(Dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, Env);
-}
-
 // Rows: 1 with 1 MB values, 2 with nulls, 3 with short values.
 void MakeLongTable(const DataSource& Ds, const std::string& Name) {
   const bool Maria = Ds.kind == "mariadb";
@@ -85,36 +53,20 @@ void MakeLongTable(const DataSource& Ds, const std::string& Name) {
   test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Name,
                      "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, m " + Memo + ", b " + Binary + ")"});
   const std::string M1 = BigMemo(), B1 = BigBinary(), M3 = "abc", B3 = AllByteValues();
-  InsertRow(Ds, Name, 1, &M1, &B1);
-  InsertRow(Ds, Name, 2, nullptr, nullptr);
-  InsertRow(Ds, Name, 3, &M3, &B3);
+  test::InsertLongValues(Ds, Name, 1, &M1, &B1);
+  test::InsertLongValues(Ds, Name, 2, nullptr, nullptr);
+  test::InsertLongValues(Ds, Name, 3, &M3, &B3);
 }
 
-struct TableOn {
-  std::unique_ptr<TODBCDatabase> Db;
-  std::unique_ptr<TODBCTable> Table;
-  TableOn(const DataSource& Ds, const std::string& Name) {
-    Db = std::make_unique<TODBCDatabase>(nullptr);
-    test::UseDataSource(*Db, Ds);
-    Table = std::make_unique<TODBCTable>(nullptr);
-    Table->SetName("Table1");
-    Table->SetDataBase(Db.get());
-    Table->SetTableName(Name);
-  }
-  ~TableOn() {
-    Table.reset();
-    Db.reset();
-  }
+// A table on a data source with its long fields and their streams.
+struct BlobTable : test::TableOn {
+  using TableOn::TableOn;
   TBlobField* Field(const char* Name) const { return dynamic_cast<TBlobField*>(Table->FieldByName(Name)); }
   std::unique_ptr<TODBCBlobStream> Stream(const char* Name, TBlobStreamMode Mode) const {
     return std::unique_ptr<TODBCBlobStream>(
         static_cast<TODBCBlobStream*>(Table->CreateBlobStream(Table->FieldByName(Name), Mode).release()));
   }
 };
-
-std::vector<DataSource> AllSources() {
-  return {test::FreshSqlite(), test::Postgres(true), test::Postgres(false), test::MariaDB()};
-}
 
 template <class F>
 void ForEachSource(const std::string& Table, F&& Check) {
@@ -126,7 +78,7 @@ void ForEachSource(const std::string& Table, F&& Check) {
       continue;
     }
     MakeLongTable(Ds, Table);
-    TableOn T(Ds, Table);
+    BlobTable T(Ds, Table);
     T.Table->Open();
     Check(T);
   }
@@ -142,7 +94,7 @@ std::string Saved(const TBlobField* Field) {
 // read of the record comes from the blob cache without a driver call.
 TEST(BlobStreamTest, ReadsValuesAndServesTheSecondReadFromTheCache) {
   const std::string M1 = BigMemo(), B1 = BigBinary();
-  ForEachSource("blob_read", [&](TableOn& T) {
+  ForEachSource("blob_read", [&](BlobTable& T) {
     TBlobField* Memo = T.Field("m");
     TBlobField* Binary = T.Field("b");
     ASSERT_NE(dynamic_cast<TMemoField*>(Memo), nullptr);
@@ -198,7 +150,7 @@ TEST(BlobStreamTest, ForwardOnlyTableReadsLongValues) {
       continue;
     }
     MakeLongTable(Ds, "blob_forward");
-    TableOn T(Ds, "blob_forward");
+    BlobTable T(Ds, "blob_forward");
     T.Table->SetUniDirectional(true);
     T.Table->SetRowSetSize(2);
     T.Table->Open();
@@ -218,7 +170,7 @@ TEST(BlobStreamTest, ForwardOnlyTableReadsLongValues) {
 // Reads at any position deliver the value's bytes there; only a read in
 // order from the start fills the cache; seeking past the end is allowed.
 TEST(BlobStreamTest, PositionsAndPartialReads) {
-  ForEachSource("blob_pos", [&](TableOn& T) {
+  ForEachSource("blob_pos", [&](BlobTable& T) {
     T.Table->Last();
     ASSERT_EQ(T.Table->FieldByName("id")->AsInteger(), 3);
     const std::string Bytes = AllByteValues();
@@ -266,7 +218,7 @@ TEST(BlobStreamTest, PositionsAndPartialReads) {
 // Writes need an edit: a write stream in browse state raises and leaves the
 // slot empty; a read stream does not write outside an edit either.
 TEST(BlobStreamTest, WritingOutsideAnEditIsRefused) {
-  ForEachSource("blob_browse", [&](TableOn& T) {
+  ForEachSource("blob_browse", [&](BlobTable& T) {
     T.Table->Last();
     TBlobField* Memo = T.Field("m");
     EXPECT_EQ(Memo->AsString(), "abc");
@@ -317,7 +269,7 @@ TEST(BlobStreamTest, WritingOutsideAnEditIsRefused) {
 // closing the stream marks the field modified and notifies the change; a
 // later stream of the same edit reads the stored value from the engine.
 TEST(BlobStreamTest, WritesQueueInTheEngineAndNotifyTheChange) {
-  ForEachSource("blob_write", [&](TableOn& T) {
+  ForEachSource("blob_write", [&](BlobTable& T) {
     T.Table->Last();
     TBlobField* Memo = T.Field("m");
     TDataSource Source(nullptr);
@@ -376,7 +328,7 @@ TEST(BlobStreamTest, WritesQueueInTheEngineAndNotifyTheChange) {
 TEST(BlobStreamTest, NotificationFailureIsReportedNotRaised) {
   DataSource Ds = test::FreshSqlite();
   MakeLongTable(Ds, "blob_notify");
-  TableOn T(Ds, "blob_notify");
+  BlobTable T(Ds, "blob_notify");
   T.Table->Open();
   TDataSource Source(nullptr);
   Source.SetDataSet(T.Table.get());
@@ -403,7 +355,7 @@ TEST(BlobStreamTest, NotificationFailureIsReportedNotRaised) {
 TEST(BlobStreamTest, StreamWithoutARecordIsEmpty) {
   DataSource Ds = test::FreshSqlite();
   test::ExecSql(Ds, {"CREATE TABLE blob_none (id INTEGER, m TEXT)"});
-  TableOn T(Ds, "blob_none");
+  BlobTable T(Ds, "blob_none");
   TMemoField Memo(nullptr);
   Memo.SetFieldName("m");
   Memo.SetDataSet(T.Table.get());
@@ -429,7 +381,7 @@ TEST(BlobStreamTest, StreamWithoutARecordIsEmpty) {
 TEST(BlobStreamTest, NonBlobFieldIsAnInvalidCast) {
   DataSource Ds = test::FreshSqlite();
   test::ExecSql(Ds, {"CREATE TABLE blob_cast (id INTEGER)", "INSERT INTO blob_cast VALUES (1)"});
-  TableOn T(Ds, "blob_cast");
+  BlobTable T(Ds, "blob_cast");
   T.Table->Open();
   EXPECT_THROW(T.Table->CreateBlobStream(T.Table->FieldByName("id"), bmRead), EInvalidCast);
 }

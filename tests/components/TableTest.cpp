@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConnectionFixture.h"
+#include "TableFixture.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Table.h"
@@ -20,7 +21,9 @@
 namespace zephrin {
 namespace {
 
+using test::AllSources;
 using test::DataSource;
+using test::TableOn;
 
 // A table of `Rows` rows with the column types the servers offer; values
 // follow the row number so every row can be checked.
@@ -49,29 +52,6 @@ void MakeWideTable(const DataSource& Ds, int Rows, const std::string& Name) {
     Sql.push_back(Insert);
   }
   test::ExecSql(Ds, Sql);
-}
-
-// A database and a table on it, both owned by the test.
-struct TableOn {
-  std::unique_ptr<TODBCDatabase> Db;
-  std::unique_ptr<TODBCTable> Table;
-  TableOn(const DataSource& Ds, const std::string& Name) {
-    Db = std::make_unique<TODBCDatabase>(nullptr);
-    test::UseDataSource(*Db, Ds);
-    Table = std::make_unique<TODBCTable>(nullptr);
-    Table->SetName("Table1");
-    Table->SetDataBase(Db.get());
-    Table->SetTableName(Name);
-  }
-  ~TableOn() {
-    Table.reset();
-    Db.reset();
-  }
-  int Id() const { return Table->FieldByName("id")->AsInteger(); }
-};
-
-std::vector<DataSource> AllSources() {
-  return {test::FreshSqlite(), test::Postgres(true), test::Postgres(false), test::MariaDB()};
 }
 
 // Runs `Check` on every data source; a server that does not answer is

@@ -25,49 +25,17 @@ const LongTypes Types[] = {
     {"mariadb", "LONGTEXT", "LONGBLOB"},
 };
 
-// Inserts a row through plain ODBC with the long values as parameters
-// (null when `Null`).
-void InsertLongRow(const DataSource& Ds, const std::string& Table, int Id, const std::string& Memo,
-                   const std::string& Binary, bool Null) {
-  EnsureOdbcConfig();
-  SQLHENV Env = SQL_NULL_HENV;
-  SQLHDBC Dbc = SQL_NULL_HDBC;
-  SQLHSTMT Stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
-  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-  ASSERT_TRUE(Succeeded(SQLConnect(Dbc, (SQLCHAR*)Ds.dsn.c_str(), SQL_NTS, (SQLCHAR*)Ds.user.c_str(), SQL_NTS,
-                                   (SQLCHAR*)Ds.password.c_str(), SQL_NTS)));
-  SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt);
-  SQLINTEGER IdValue = Id;
-  SQLLEN IdInd = 0, MemoInd = Null ? SQL_NULL_DATA : static_cast<SQLLEN>(Memo.size()),
-         BinInd = Null ? SQL_NULL_DATA : static_cast<SQLLEN>(Binary.size());
-  SQLBindParameter(Stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &IdValue, 0, &IdInd);
-  SQLBindParameter(Stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, Memo.size() + 1, 0,
-                   const_cast<char*>(Memo.data()), static_cast<SQLLEN>(Memo.size()), &MemoInd);
-  SQLBindParameter(Stmt, 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, Binary.size() + 1, 0,
-                   const_cast<char*>(Binary.data()), static_cast<SQLLEN>(Binary.size()), &BinInd);
-  const std::string Sql = "INSERT INTO " + Table + " (id, m, b) VALUES (?, ?, ?)";
-  const SQLRETURN Rc = SQLExecDirect(Stmt, (SQLCHAR*)Sql.c_str(), SQL_NTS);
-  std::string State;
-  int Count = 0;
-  EXPECT_TRUE(Succeeded(Rc)) << DiagnosticText(SQL_HANDLE_STMT, Stmt, State, Count);
-  SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
-  SQLDisconnect(Dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, Env);
-}
-
 class CursorBlob : public ::testing::TestWithParam<LongTypes> {
  protected:
   void MakeTable(const DataSource& Ds, const std::string& T) {
     const LongTypes& K = GetParam();
     ExecSql(Ds, {"DROP TABLE IF EXISTS " + T,
                  "CREATE TABLE " + T + " (id INTEGER, m " + K.Memo + ", b " + K.Binary + ")"});
-    InsertLongRow(Ds, T, 0, "", "", true);
-    InsertLongRow(Ds, T, 1, "abc", std::string("\0\1\2", 3), false);
-    InsertLongRow(Ds, T, 2, BigMemo(), BigBinary(), false);
-    InsertLongRow(Ds, T, 3, "last", "\xff", false);
+    const std::string M1 = "abc", B1("\0\1\2", 3), M2 = BigMemo(), B2 = BigBinary(), M3 = "last", B3 = "\xff";
+    InsertLongValues(Ds, T, 0, nullptr, nullptr);
+    InsertLongValues(Ds, T, 1, &M1, &B1);
+    InsertLongValues(Ds, T, 2, &M2, &B2);
+    InsertLongValues(Ds, T, 3, &M3, &B3);
   }
 };
 

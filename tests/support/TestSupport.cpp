@@ -566,6 +566,27 @@ void ExecSql(const DataSource& ds, const std::vector<std::string>& statements) {
   }
 }
 
+void InsertLongValues(const DataSource& ds, const std::string& table, int id, const std::string* memo,
+                      const std::string* binary) {
+  EnsureOdbcConfig();
+  Connection c(ds);
+  Handle stmt(SQL_HANDLE_STMT, c.dbc().get());
+  SQLINTEGER idValue = id;
+  SQLLEN idInd = 0;
+  SQLLEN memoInd = memo ? static_cast<SQLLEN>(memo->size()) : SQL_NULL_DATA;
+  SQLLEN binInd = binary ? static_cast<SQLLEN>(binary->size()) : SQL_NULL_DATA;
+  static char none = 0;
+  SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &idValue, 0, &idInd);
+  SQLBindParameter(stmt.get(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, memo ? memo->size() + 1 : 1, 0,
+                   memo ? const_cast<char*>(memo->data()) : &none, memo ? memoInd : 0, &memoInd);
+  SQLBindParameter(stmt.get(), 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                   binary ? binary->size() + 1 : 1, 0, binary ? const_cast<char*>(binary->data()) : &none,
+                   binary ? binInd : 0, &binInd);
+  const std::string sql = "INSERT INTO " + table + " (id, m, b) VALUES (?, ?, ?)";
+  if (!SQL_SUCCEEDED(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
+    throw SqlError(ds, sql, stmt);
+}
+
 std::vector<std::vector<std::string>> QuerySql(const DataSource& ds, const std::string& sql) {
   EnsureOdbcConfig();
   Connection c(ds);

@@ -90,6 +90,12 @@ void ExecSql(const DataSource& ds, const std::vector<std::string>& statements);
 // is indistinguishable; NULL reads as "<null>").
 std::vector<std::vector<std::string>> QuerySql(const DataSource& ds, const std::string& sql);
 
+/// Inserts the row (`id`, `memo`, `binary`) into columns id, m and b of
+/// `table`, the long values passed as parameters (null where a pointer is
+/// null). Throws std::runtime_error with the driver's diagnostics on failure.
+void InsertLongValues(const DataSource& ds, const std::string& table, int id, const std::string* memo,
+                      const std::string* binary);
+
 }  // namespace zephrin::test
 
 // Inside a TEST: skips (or, with CI set, fails) when the data source's server
