@@ -26,7 +26,6 @@ using cursor_detail::TooLongSlot;
 // Decides, once per open, which bound columns have their indicator stored
 // after a fetch and when a fetched length means the value was cut.
 void TODBC::PrepareFetchPlan() {
-  PrepareReadPlan();
   FSlots.clear();
   for (std::size_t I = 0; I < FColumns.size(); ++I) {
     const TColumnDesc& D = FColumns[I];

@@ -201,7 +201,6 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
                          std::size_t BookmarkOffset, bool& Blank, void* Destination) {
   Blank = false;
   if (FieldNo < 1 || FieldNo > FColumnCount) FieldColumn(FieldNo);  // raises
-  if (FReads.size() != static_cast<std::size_t>(FColumnCount)) PrepareReadPlan();
   const TReadSlot& D = FReads[static_cast<std::size_t>(FieldNo - 1)];
   const TFieldClass Class = D.Class;
   const unsigned char* Source = Record + D.DataOffset;

@@ -308,8 +308,9 @@ class TODBC {
     SQLLEN Clamp;
   };
   std::vector<TBoundSlot> FSlots;
-  /// What reading each column of a row image needs, taken once from its
-  /// descriptor (whose fields are unaligned bytes).
+  /// What reading each column of a row image needs, taken from its
+  /// descriptor (whose fields are unaligned bytes) when the row image is
+  /// laid out; the descriptors do not change after that.
   struct TReadSlot {
     TFieldClass Class;
     bool NumericText;
