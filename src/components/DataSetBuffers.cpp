@@ -31,6 +31,21 @@ constexpr int BlobSlotSize = static_cast<int>(sizeof(TBlobRef*));
 
 unsigned char* Bytes(TRecordBuffer Buffer) { return reinterpret_cast<unsigned char*>(Buffer); }
 
+// Raises the error for a field whose stored text does not convert. Kept out
+// of line: value reads run for every field of every row, and this never.
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseUnconvertible(const TField& Field) {
+  switch (Field.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: DatabaseErrorFmt(SInvalidIntegerField, {Field.DisplayName()});
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: DatabaseErrorFmt(SInvalidFloatField, {Field.DisplayName()});
+    default: DatabaseErrorFmt(DbMessages::SFieldValueError, {Field.DisplayName()});
+  }
+}
+
 TBlobRef* LoadSlot(TRecordBuffer Buffer, int Offset) { return LoadAt<TBlobRef*>(Buffer, static_cast<std::size_t>(Offset)); }
 void StoreSlot(TRecordBuffer Buffer, int Offset, TBlobRef* Ref) { StoreAt(Buffer, static_cast<std::size_t>(Offset), Ref); }
 
@@ -311,18 +326,7 @@ bool TODBCDataSet::GetFieldData(TField* Field, void* Data) {
                                           static_cast<std::size_t>(FBookmarkOffset), Blank, Data);
     // A column whose stored text does not convert is an error, not whatever
     // the field's buffer held before.
-    if (Rc == -1 && !Field->IsBlob()) {
-      switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc: DatabaseErrorFmt(SInvalidIntegerField, {Field->DisplayName()});
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD: DatabaseErrorFmt(SInvalidFloatField, {Field->DisplayName()});
-        default: DatabaseErrorFmt(DbMessages::SFieldValueError, {Field->DisplayName()});
-      }
-    }
+    if (Rc == -1 && !Field->IsBlob()) RefuseUnconvertible(*Field);
     return !Blank;
   }
   const TDataSetState S = State();

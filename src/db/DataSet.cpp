@@ -298,7 +298,10 @@ void TDataSet::ActivateBuffers() {
 
 void TDataSet::MoveBuffer(int From, int To) {
   auto First = FBuffers.begin();
-  if (From > To)
+  // A step of one, as every scroll by a record makes, is a swap.
+  if (From == To + 1 || To == From + 1)
+    std::iter_swap(First + From, First + To);
+  else if (From > To)
     std::rotate(First + To, First + From, First + From + 1);
   else if (From < To)
     std::rotate(First + From, First + From + 1, First + To + 1);

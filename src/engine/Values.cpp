@@ -57,31 +57,41 @@ void DateOfDayNumber(std::int32_t DayNo, int& Year, int& Month, int& Day) {
 // A conversion of stored text that does not succeed.
 struct TBadText {};
 
-// Plain decimal text ("-123.45": digits with at most one point) whose
-// digits make an integer below 2^53, with at most 22 fraction digits,
-// converted without a general parser: that integer and the power of ten
-// are exact doubles, so one division gives the correctly rounded value, the
-// same as std::from_chars. Anything else answers false.
-bool ShortDecimal(const char* Begin, const char* End, double& Value) {
+// Plain decimal text ("-123.45": digits with at most one point) from
+// `Begin`, read up to the first character that is not part of it or up to
+// `Limit`: answers where the reading stopped, or null when the text is not
+// such a number or its digits make an integer of 2^53 or more or it has
+// more than 22 fraction digits. That integer and the power of ten are exact
+// doubles, so one division gives the correctly rounded value, the same as
+// std::from_chars.
+const char* ScanShortDecimal(const char* Begin, const char* Limit, double& Value) {
   static constexpr double PowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const bool Negative = Begin < End && *Begin == '-';
+  const bool Negative = Begin < Limit && *Begin == '-';
   if (Negative) ++Begin;
   const char* P = Begin;
   std::uint64_t Mantissa = 0;
   int Digits = 0, Fraction = 0;
-  for (; P < End && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Digits)
+  for (; P < Limit && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Digits)
     Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
-  if (P < End && *P == '.') {
-    for (++P; P < End && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Fraction)
+  if (P < Limit && *P == '.') {
+    for (++P; P < Limit && static_cast<unsigned>(*P - '0') < 10u; ++P, ++Fraction)
       Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
   }
   // 19 digits cannot overflow the 64-bit mantissa.
-  if (P != End || Digits + Fraction == 0 || Digits + Fraction > 19 || Fraction > 22 ||
-      Mantissa >= (std::uint64_t{1} << 53))
-    return false;
+  if (Digits + Fraction == 0 || Digits + Fraction > 19 || Fraction > 22 || Mantissa >= (std::uint64_t{1} << 53))
+    return nullptr;
   const double Magnitude = static_cast<double>(Mantissa) / PowersOfTen[Fraction];
   Value = Negative ? -Magnitude : Magnitude;
+  return P;
+}
+
+// The whole of [Begin, End) as plain decimal text (above); false for any
+// other text.
+bool ShortDecimal(const char* Begin, const char* End, double& Value) {
+  double Read = 0;
+  if (ScanShortDecimal(Begin, End, Read) != End) return false;
+  Value = Read;
   return true;
 }
 
@@ -225,9 +235,9 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
 
   auto* Out = static_cast<unsigned char*>(Destination);
   const char* Text = reinterpret_cast<const char*>(Source);
-  // Only values held as text need its length.
-  const std::size_t TextLength =
-      Class == fcDATE || Class == fcTIME || Class == fcTIMESTAMP || D.NumericText ? strnlen(Text, D.AreaLength) : 0;
+  // Values held as text need its length, unless their plain form is read
+  // up to the terminator without it.
+  const auto TextLength = [&] { return strnlen(Text, D.AreaLength); };
   try {
     switch (Class) {
       case fcZSTRING:
@@ -235,10 +245,13 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         break;
       case fcDATE: {
         int Year = 0, Month = 0, Day = 0;
-        if (!PlainDate(Text, TextLength, Year, Month, Day)) {
-          Year = Digits(Text, TextLength, 0, 4);
-          Month = Digits(Text, TextLength, 5, 2);
-          Day = Digits(Text, TextLength, 8, 2);
+        // The plain form's ten characters hold no terminator, so the area
+        // bounds it.
+        if (!PlainDate(Text, D.AreaLength, Year, Month, Day)) {
+          const std::size_t Length = TextLength();
+          Year = Digits(Text, Length, 0, 4);
+          Month = Digits(Text, Length, 5, 2);
+          Day = Digits(Text, Length, 8, 2);
         }
         if (Year == 0 || Month == 0 || Day == 0) {
           Blank = true;
@@ -248,17 +261,19 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         break;
       }
       case fcTIME: {
+        const std::size_t Length = TextLength();
         const std::int32_t MSecs =
-            EncodeMSecs(Digits(Text, TextLength, 0, 2), Digits(Text, TextLength, 3, 2), Digits(Text, TextLength, 6, 2));
+            EncodeMSecs(Digits(Text, Length, 0, 2), Digits(Text, Length, 3, 2), Digits(Text, Length, 6, 2));
         StoreAt<std::int32_t>(Out, 0, MSecs);
         break;
       }
       case fcTIMESTAMP: {
-        const int Year = Digits(Text, TextLength, 0, 4);
-        const int Month = Digits(Text, TextLength, 5, 2);
-        const int Day = Digits(Text, TextLength, 8, 2);
-        const std::int32_t MSecs = EncodeMSecs(Digits(Text, TextLength, 11, 2), Digits(Text, TextLength, 14, 2),
-                                               Digits(Text, TextLength, 17, 2));
+        const std::size_t Length = TextLength();
+        const int Year = Digits(Text, Length, 0, 4);
+        const int Month = Digits(Text, Length, 5, 2);
+        const int Day = Digits(Text, Length, 8, 2);
+        const std::int32_t MSecs =
+            EncodeMSecs(Digits(Text, Length, 11, 2), Digits(Text, Length, 14, 2), Digits(Text, Length, 17, 2));
         // The time stamp is its day number and its milliseconds; a text
         // without a date stands on the date-time zero day.
         const std::int32_t DayNo =
@@ -282,7 +297,16 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         break;
       case fcFLOAT:
         if (D.NumericText) {
-          std::size_t Begin = 0, End = TextLength;
+          // Plain decimal text up to its terminator, as drivers give it.
+          double Value = 0;
+          const char* Stop = ScanShortDecimal(Text, Text + D.AreaLength, Value);
+          if (Stop != nullptr && Stop < Text + D.AreaLength && *Stop == '\0') {
+            StoreAt<double>(Out, 0, Value);
+            break;
+          }
+          // Anything else: spaces and a plus sign around it, exponents,
+          // long digits.
+          std::size_t Begin = 0, End = TextLength();
           while (Begin < End && Text[Begin] == ' ') ++Begin;
           while (End > Begin && Text[End - 1] == ' ') --End;
           if (Begin < End && Text[Begin] == '+') ++Begin;
@@ -290,7 +314,6 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
             Blank = true;
             break;
           }
-          double Value = 0;
           if (!ShortDecimal(Text + Begin, Text + End, Value)) {
             const auto [Ptr, Ec] = std::from_chars(Text + Begin, Text + End, Value);
             if (Ec != std::errc() || Ptr != Text + End) throw TBadText{};

@@ -127,7 +127,8 @@ TTimeStamp DateTimeToTimeStamp(TDateTime DateTime) {
 TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp) {
   ValidateTimeStamp(TimeStamp);
   double Days = static_cast<double>(TimeStamp.Date - DateDelta);
-  double Part = static_cast<double>(TimeStamp.Time) / MSecsPerDay;
+  // A date alone has no time part (and needs no division).
+  double Part = TimeStamp.Time == 0 ? 0.0 : static_cast<double>(TimeStamp.Time) / MSecsPerDay;
   return Days >= 0 ? Days + Part : Days - Part;
 }
 
