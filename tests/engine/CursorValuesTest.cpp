@@ -266,6 +266,9 @@ TEST(CursorValueText, ConversionsOfStoredText) {
       {1, "0000-00-00", 0, true, 0},
       {1, "2001-02-29", -1, false, -1},  // no such day
       {1, "20x0-01-01", -1, false, -1},
+      {1, "2000-02-2", -1, false, -1},          // its terminator inside the ten characters
+      {1, "2000-2-29", -1, false, -1},
+      {1, "2000-02-29 00:00", 0, false, 730179},  // a date read from the start of its text
       {2, "13:05:09", 0, false, 47109000},
       {2, "24:00:00", -1, false, -1},
       {3, "1899-12-30 00:00:00", 0, true, 0},
