@@ -60,22 +60,21 @@ void TODBC::PrepareFetchPlan() {
 void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
   for (const TBoundSlot& Slot : FSlots) {
     SQLLEN& Indicator = Indicators[Slot.Column];
+    std::uint16_t Stored;
     if (Indicator == SQL_NULL_DATA) {
       Indicator = 0;
       std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
-      StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, 0);
-      continue;
+      Stored = 0;
+    } else if (Slot.FixedSize) {
+      // A slot has a fixed size, a limit or a clamp, never two of them.
+      Stored = Slot.FixedSize;
+    } else if (Slot.Limit != SQL_NO_TOTAL) {
+      Stored = Indicator == SQL_NO_TOTAL || Indicator > TooLongSlot ? TooLongSlot : static_cast<std::uint16_t>(Indicator);
+    } else {
+      if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
+      Stored = static_cast<std::uint16_t>(Indicator);
     }
-    if (Slot.Limit != SQL_NO_TOTAL && (Indicator == SQL_NO_TOTAL || Indicator >= Slot.Limit)) {
-      StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,
-                             Indicator == SQL_NO_TOTAL || Indicator > TooLongSlot
-                                 ? TooLongSlot
-                                 : static_cast<std::uint16_t>(Indicator));
-      continue;
-    }
-    if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
-    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset,
-                           Slot.FixedSize ? Slot.FixedSize : static_cast<std::uint16_t>(Indicator));
+    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, Stored);
   }
 }
 
