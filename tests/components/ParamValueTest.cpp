@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FormatSettingsScope.h"
 #include "zephrin/components/Param.h"
 #include "zephrin/components/Params.h"
 #include "zephrin/rtl/DateTime.h"
@@ -148,11 +149,10 @@ TEST(ParamValue, VariantKindsMapToDataTypes) {
 }
 
 TEST(ParamValue, BooleanTextIgnoresTheLocale) {
-  const TFormatSettings Saved = *GetFormatSettings();
-  TFormatSettings German = Saved;
+  TFormatSettings German = *GetFormatSettings();
   German.DecimalSeparator = ',';
   German.ThousandSeparator = '.';
-  SetFormatSettings(German);
+  const test::FormatSettingsScope Settings(German);
   TODBCParam P(nullptr);
   P.SetAsBoolean(true);
   EXPECT_EQ(P.GetAsString(), "True");
@@ -162,7 +162,6 @@ TEST(ParamValue, BooleanTextIgnoresTheLocale) {
   P.SetDataType(ftBoolean);
   P.SetText("True");
   EXPECT_EQ(P.GetAsString(), "True");
-  SetFormatSettings(Saved);
 }
 
 TEST(ParamValue, DateTextUsesTheDateTimeFormatting) {

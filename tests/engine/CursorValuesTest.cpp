@@ -11,6 +11,7 @@
 #include <map>
 
 #include "CursorFixture.h"
+#include "support/FormatSettingsScope.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/FormatSettings.h"
@@ -41,9 +42,7 @@ const DriverTypes Types[] = {
 
 class CursorValues : public ::testing::TestWithParam<DriverTypes> {
  protected:
-  // Restores the application's format settings.
-  std::shared_ptr<const TFormatSettings> Saved = GetFormatSettings();
-  ~CursorValues() override { SetFormatSettings(*Saved); }
+  FormatSettingsScope Settings;
 };
 
 // A fetched row with its record buffer.
@@ -402,17 +401,11 @@ TEST(CursorValueStamps, FractionsOfSecondsAreDropped) {
 namespace zephrin::test {
 namespace {
 
-// Restores the application's format settings.
-struct SettingsGuard {
-  std::shared_ptr<const TFormatSettings> Saved = GetFormatSettings();
-  ~SettingsGuard() { SetFormatSettings(*Saved); }
-};
-
 // SQLite reports DECIMAL(p,s) as text of length p: its values read exactly,
 // are written as text of the column's full precision and scale, and reach
 // the driver and come back unchanged, under a decimal-comma setting too.
 TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
-  SettingsGuard Guard;
+  FormatSettingsScope Settings;
   TFormatSettings Comma = *GetFormatSettings();
   Comma.DecimalSeparator = ',';
   Comma.ThousandSeparator = '.';

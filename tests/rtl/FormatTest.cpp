@@ -9,22 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "support/FormatSettingsScope.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 namespace {
 
-class SettingsScope {
- public:
-  explicit SettingsScope(const TFormatSettings& S) : FOld(*GetFormatSettings()) {
-    SetFormatSettings(S);
-  }
-  ~SettingsScope() { SetFormatSettings(FOld); }
-
- private:
-  TFormatSettings FOld;
-};
+using SettingsScope = test::FormatSettingsScope;
 
 TFormatSettings Comma() {
   TFormatSettings S;

@@ -6,22 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "support/FormatSettingsScope.h"
 #include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin {
 namespace {
 
-// Installs format settings for one test and puts the old ones back.
-class SettingsScope {
- public:
-  explicit SettingsScope(const TFormatSettings& S) : FOld(*GetFormatSettings()) {
-    SetFormatSettings(S);
-  }
-  ~SettingsScope() { SetFormatSettings(FOld); }
-
- private:
-  TFormatSettings FOld;
-};
+using SettingsScope = test::FormatSettingsScope;
 
 TEST(VariantKinds, EachConstructorGivesItsKindCode) {
   struct Case {
