@@ -1,6 +1,6 @@
 // Helpers for the session, database and login tests: a dataset that only
 // registers with its database, raw statements on a database's connection,
-// and an observer of component removal.
+// an observer of component removal, and a look at the session lock.
 #pragma once
 
 #include <sql.h>
@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -93,6 +94,20 @@ inline void UseDataSource(TODBCDatabase& Db, const DataSource& Ds) {
   Db.SetLoginPrompt(false);
   Db.Params()->SetValues("USER NAME", Ds.user);
   Db.Params()->SetValues("PASSWORD", Ds.password);
+}
+
+// Whether another thread can take the session list's lock now (the lock is
+// reentrant, so the test's own thread cannot tell).
+inline bool SessionLockFree() {
+  bool Took = false;
+  std::thread T([&] {
+    if (Sessions->Lock().TryEnter()) {
+      Took = true;
+      Sessions->Lock().Leave();
+    }
+  });
+  T.join();
+  return Took;
 }
 
 }  // namespace zephrin::test

@@ -24,6 +24,7 @@ namespace zephrin {
 namespace {
 
 using test::DataSource;
+using test::SessionLockFree;
 using test::TUsageDataSet;
 
 std::string ErrorOf(const std::function<void()>& F) {
@@ -33,18 +34,6 @@ std::string ErrorOf(const std::function<void()>& F) {
     return E.Message();
   }
   return "(no error)";
-}
-
-bool SessionLockFree() {
-  bool Took = false;
-  std::thread T([&] {
-    if (Sessions->Lock().TryEnter()) {
-      Took = true;
-      Sessions->Lock().Leave();
-    }
-  });
-  T.join();
-  return Took;
 }
 
 TEST(DatabaseTest, OpenWithoutDataSourceNameDoesNothing) {

@@ -182,17 +182,6 @@ TEST(SessionTest, TableNamesCarryTheSchemaWhereThereIsOne) {
 
 TEST(SessionTest, NestedLocksHoldTheSessionLockUntilTheLastUnlock) {
   TODBCSession S(nullptr);
-  auto OtherThreadCanLock = [] {
-    bool Took = false;
-    std::thread T([&] {
-      if (Sessions->Lock().TryEnter()) {
-        Took = true;
-        Sessions->Lock().Leave();
-      }
-    });
-    T.join();
-    return Took;
-  };
   S.Open();
   Sessions->SetCurrentSession(Session);
   S.LockSession();
@@ -200,10 +189,10 @@ TEST(SessionTest, NestedLocksHoldTheSessionLockUntilTheLastUnlock) {
   EXPECT_EQ(S.LockCount(), 2);
   EXPECT_EQ(Sessions->CurrentSession(), &S);  // the first level makes it current
   S.UnlockSession();
-  EXPECT_FALSE(OtherThreadCanLock());
+  EXPECT_FALSE(test::SessionLockFree());
   S.UnlockSession();
   EXPECT_EQ(S.LockCount(), 0);
-  EXPECT_TRUE(OtherThreadCanLock());
+  EXPECT_TRUE(test::SessionLockFree());
 }
 
 TEST(SessionTest, HourGlassShowsWhileTheMainThreadAllocatesTheEnvironment) {
