@@ -68,8 +68,10 @@ struct BlobTable : test::TableOn {
   }
 };
 
-template <class F>
-void ForEachSource(const std::string& Table, F&& Check) {
+// Runs `Check` on every data source with the long-value table open;
+// `Prepare` sets the table up before it opens.
+template <class P, class F>
+void ForEachSource(const std::string& Table, P&& Prepare, F&& Check) {
   for (const DataSource& Ds : AllSources()) {
     SCOPED_TRACE(Ds.kind);
     std::string Why;
@@ -79,9 +81,15 @@ void ForEachSource(const std::string& Table, F&& Check) {
     }
     MakeLongTable(Ds, Table);
     BlobTable T(Ds, Table);
+    Prepare(*T.Table);
     T.Table->Open();
     Check(T);
   }
+}
+
+template <class F>
+void ForEachSource(const std::string& Table, F&& Check) {
+  ForEachSource(Table, [](TODBCTable&) {}, Check);
 }
 
 std::string Saved(const TBlobField* Field) {
@@ -142,18 +150,11 @@ TEST(BlobStreamTest, ReadsValuesAndServesTheSecondReadFromTheCache) {
 // A forward-only table reads each record's long values as well.
 TEST(BlobStreamTest, ForwardOnlyTableReadsLongValues) {
   const std::string M1 = BigMemo(), B1 = BigBinary();
-  for (const DataSource& Ds : AllSources()) {
-    SCOPED_TRACE(Ds.kind);
-    std::string Why;
-    if (!test::ServerAvailable(Ds, &Why)) {
-      if (::getenv("CI")) ADD_FAILURE() << Why;
-      continue;
-    }
-    MakeLongTable(Ds, "blob_forward");
-    BlobTable T(Ds, "blob_forward");
-    T.Table->SetUniDirectional(true);
-    T.Table->SetRowSetSize(2);
-    T.Table->Open();
+  const auto ForwardOnly = [](TODBCTable& Table) {
+    Table.SetUniDirectional(true);
+    Table.SetRowSetSize(2);
+  };
+  ForEachSource("blob_forward", ForwardOnly, [&](BlobTable& T) {
     const std::string Memos[] = {M1, "", "abc"};
     const std::string Binaries[] = {B1, "", AllByteValues()};
     int Row = 0;
@@ -164,7 +165,7 @@ TEST(BlobStreamTest, ForwardOnlyTableReadsLongValues) {
       EXPECT_EQ(T.Field("m")->IsNull(), Row == 1);
     }
     EXPECT_EQ(Row, 3);
-  }
+  });
 }
 
 // Reads at any position deliver the value's bytes there; only a read in

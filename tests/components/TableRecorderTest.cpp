@@ -20,20 +20,25 @@ namespace {
 using test::OdbcRecorder;
 using test::OdbcRecording;
 
-void MakeCustomers(const test::DataSource& Ds) {
-  test::ExecSql(Ds, {"CREATE TABLE CUSTOMER (ID INTEGER, NAME VARCHAR(20))", "INSERT INTO CUSTOMER VALUES (4, 'd')",
-                     "INSERT INTO CUSTOMER VALUES (7, 'b')", "INSERT INTO CUSTOMER VALUES (6, 'a')"});
-}
+// A SQLite database holding the CUSTOMER rows 4, 7 and 6, and a table on
+// it (closed); the table goes before its database.
+struct Customers {
+  test::DataSource Ds = test::FreshSqlite();
+  TODBCDatabase Db{nullptr};
+  TODBCTable Table{nullptr};
+  Customers() {
+    test::ExecSql(Ds, {"CREATE TABLE CUSTOMER (ID INTEGER, NAME VARCHAR(20))", "INSERT INTO CUSTOMER VALUES (4, 'd')",
+                       "INSERT INTO CUSTOMER VALUES (7, 'b')", "INSERT INTO CUSTOMER VALUES (6, 'a')"});
+    test::UseDataSource(Db, Ds);
+    Table.SetDataBase(&Db);
+    Table.SetTableName("CUSTOMER");
+  }
+};
 
 // Every line of a parameter list ends with a line break in the statement.
 TEST(TableRecorderTest, PreparedTextKeepsTheLineBreaksOfTheParameterLists) {
-  test::DataSource Ds = test::FreshSqlite();
-  MakeCustomers(Ds);
-  TODBCDatabase Db(nullptr);
-  test::UseDataSource(Db, Ds);
-  TODBCTable T(nullptr);
-  T.SetDataBase(&Db);
-  T.SetTableName("CUSTOMER");
+  Customers C;
+  TODBCTable& T = C.Table;
   T.FilterParams().Add("ID > 5");
   T.SetFiltered(true);
   T.IndexParams().Add("NAME");
@@ -56,18 +61,13 @@ TEST(TableRecorderTest, PreparedTextKeepsTheLineBreaksOfTheParameterLists) {
 // gets forward-only statements, and its datasets keep the unidirectional
 // rules.
 TEST(TableRecorderTest, DatasetOnAConnectionWithoutCursorModeIsForwardOnly) {
-  test::DataSource Ds = test::FreshSqlite();
-  MakeCustomers(Ds);
+  Customers C;
+  TODBCTable& T = C.Table;
   OdbcRecording R;
   OdbcRecorder::SetInfo(SQL_KEYSET_CURSOR_ATTRIBUTES1, 0);
   OdbcRecorder::SetInfo(SQL_STATIC_CURSOR_ATTRIBUTES1, 0);
-  TODBCDatabase Db(nullptr);
-  test::UseDataSource(Db, Ds);
-  TODBCTable T(nullptr);
-  T.SetDataBase(&Db);
-  T.SetTableName("CUSTOMER");
   T.Open();
-  ASSERT_EQ(Db.CursorMode(), cmNone);
+  ASSERT_EQ(C.Db.CursorMode(), cmNone);
   bool ForwardOnly = false;
   for (const auto& C : OdbcRecorder::Calls("SQLSetStmtAttr"))
     if (C.args[1] == "SQL_ATTR_CURSOR_TYPE") ForwardOnly = C.args[2] == std::to_string(SQL_CURSOR_FORWARD_ONLY);
@@ -94,13 +94,8 @@ namespace {
 // What switching and changing the filter settings does, and does not, send
 // to the driver.
 TEST(TableRecorderTest, FilterSettingsReachTheServerOnlyWhenSwitched) {
-  test::DataSource Ds = test::FreshSqlite();
-  MakeCustomers(Ds);
-  TODBCDatabase Db(nullptr);
-  test::UseDataSource(Db, Ds);
-  TODBCTable T(nullptr);
-  T.SetDataBase(&Db);
-  T.SetTableName("CUSTOMER");
+  Customers C;
+  TODBCTable& T = C.Table;
   T.Open();
   T.Next();
 
