@@ -2,11 +2,13 @@
 // and the record-buffer form that queries and stored procedures bind.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "zephrin/components/Param.h"
 #include "components/ParamNativeValue.h"
 #include "zephrin/engine/BcdConvert.h"
 #include "zephrin/engine/Messages.h"
+#include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin {
@@ -27,6 +29,16 @@ bool IsBlobType(TFieldType T) {
 // Types whose record-buffer slot holds a reference instead of the bytes
 // (strings too, when longer than 255 characters).
 bool IsByReferenceType(TFieldType T) { return T == ftMemo || IsBlobType(T); }
+
+// The time stamp of a date or date-time value whose day lies in the calendar
+// (0001-01-01 to 9999-12-31). Any other day is refused here, so that no
+// stored form holds a value that its reader would refuse.
+TTimeStamp CalendarTimeStamp(TDateTime Value, const char* What, const std::string& Name) {
+  const TTimeStamp TS = DateTimeToTimeStamp(Value);
+  if (TS.Date < MinDayNumber || TS.Date > MaxDayNumber)
+    throw EConvertError(std::string("Invalid ") + What + " value for parameter '" + Name + "'");
+  return TS;
+}
 
 }  // namespace
 
@@ -146,17 +158,19 @@ void TODBCParam::GetData(void* Buffer) const {
     case ftAutoInc:
       StoreLE(Dest, static_cast<std::uint32_t>(FData.AsInteger()), 4);
       break;
-    case ftDate:
-      StoreLE(Dest, static_cast<std::uint32_t>(DateTimeToTimeStamp(FData.AsDateTime()).Date), 4);
+    case ftDate: {
+      const TTimeStamp TS = CalendarTimeStamp(FData.AsDateTime(), "date", FName);
+      StoreLE(Dest, static_cast<std::uint32_t>(TS.Date), 4);
       break;
+    }
     case ftTime:
       StoreLE(Dest, static_cast<std::uint32_t>(DateTimeToTimeStamp(FData.AsDateTime()).Time), 4);
       break;
     case ftFloat:
     case ftCurrency: StoreDouble(Dest, FData.AsDouble()); break;
     case ftDateTime:
-      StoreDouble(Dest, static_cast<double>(
-                            TimeStampToMSecs(DateTimeToTimeStamp(FData.AsDateTime()))));
+      StoreDouble(Dest, static_cast<double>(TimeStampToMSecs(
+                            CalendarTimeStamp(FData.AsDateTime(), "date and time", FName))));
       break;
     case ftBCD: {
       TBcd Bcd{};

@@ -236,6 +236,65 @@ TEST(ParamsStoredForm, WriterRefusesWhatItCannotStore) {
   EXPECT_THROW(Bytes.WriteBinaryData(Stream), EDatabaseError);
 }
 
+// A date or date-time whose day lies outside 0001-01-01..9999-12-31 would be
+// refused by the reader, so the writer refuses it, leaving the stream and the
+// collection as they were. The value is a TDateTime: day number - DateDelta.
+TEST(ParamsStoredForm, DatesOutsideTheCalendarAreRefusedAtWrite) {
+  auto Day = [](std::int32_t Number) { return static_cast<TDateTime>(Number - DateDelta); };
+  ASSERT_EQ(Day(1), EncodeDate(1, 1, 1));
+  ASSERT_EQ(Day(3652059), EncodeDate(9999, 12, 31));
+  struct Case {
+    const char* What;
+    TFieldType Type;
+    TDateTime Value;
+    const char* Refusal;  // null: the value round-trips
+  };
+  const Case Cases[] = {
+      {"date 0001-01-01", ftDate, Day(1), nullptr},
+      {"date 9999-12-31", ftDate, Day(3652059), nullptr},
+      {"date-time 9999-12-31 23:59:59.999", ftDateTime,
+       Day(3652059) + EncodeTime(23, 59, 59, 999), nullptr},
+      {"date day 0", ftDate, Day(0), "Invalid date value for parameter 'D'"},
+      {"date day 3652060", ftDate, Day(3652060), "Invalid date value for parameter 'D'"},
+      {"date day -1", ftDate, Day(-1), "Invalid date value for parameter 'D'"},
+      // Before day 0 of TDateTime the time part counts down: noon is - 0.5.
+      {"date-time day 0 at noon", ftDateTime, Day(0) - 0.5,
+       "Invalid date and time value for parameter 'D'"},
+      {"date-time day 3652060", ftDateTime, Day(3652060),
+       "Invalid date and time value for parameter 'D'"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TODBCParams List;
+    List.CreateParam(ftInteger, "First", ptInput)->SetAsInteger(1);
+    TODBCParam* P = List.CreateParam(ftUnknown, "D", ptInput);
+    if (C.Type == ftDate) P->SetAsDate(C.Value); else P->SetAsDateTime(C.Value);
+    if (C.Refusal == nullptr) {
+      TODBCParams Back;
+      Read(Back, Write(List));
+      ASSERT_EQ(Back.Count(), 2);
+      EXPECT_EQ(Back.GetParam(1)->DataType(), C.Type);
+      EXPECT_EQ(Back.GetParam(1)->GetAsDateTime(), C.Value);
+      continue;
+    }
+    const std::string Before = "before";
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Before.data(), static_cast<std::int64_t>(Before.size()));
+    try {
+      List.WriteBinaryData(Stream);
+      ADD_FAILURE() << "an unreadable value was written";
+    } catch (const EConvertError& E) {
+      EXPECT_EQ(E.Message(), C.Refusal);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Stream.Memory()),
+                          static_cast<std::size_t>(Stream.Size())),
+              Before);
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(P->DataType(), C.Type);
+    EXPECT_EQ(P->GetAsDateTime(), C.Value);
+  }
+}
+
 TEST(ParamsStoredForm, UnknownTypeStoresNoData) {
   TODBCParams List;
   List.CreateParam(ftUnknown, "U", ptResult)->Clear();
