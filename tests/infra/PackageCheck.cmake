@@ -1,5 +1,5 @@
 # Installs the build tree into a fresh prefix, then configures, builds and runs
-# the application in package/ against it. Run with cmake -P and
+# the applications in package/ against it. Run with cmake -P and
 # -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DSANITIZE=...].
 foreach(v BUILD_DIR SOURCE_DIR WORK_DIR)
   if(NOT ${v})
@@ -25,6 +25,28 @@ foreach(f lib/cmake/Zephrin/ZephrinConfig.cmake lib/cmake/Zephrin/ZephrinConfigV
   endif()
 endforeach()
 
+# The umbrella header names every installed header but the engine's own:
+# its routines on raw ODBC handles and the byte layouts behind them.
+set(engine_own Blob.h ByteLayout.h Catalog.h Connect.h CursorName.h Handles.h Odbc.h
+    ParamRefSlot.h Prepare.h ProcParamDesc.h Transactions.h)
+file(READ ${prefix}/include/zephrin/zephrin.h umbrella)
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/zephrin/*.h)
+set(missing "")
+foreach(h IN LISTS headers)
+  get_filename_component(name ${h} NAME)
+  list(FIND engine_own ${name} own)
+  if(h STREQUAL "zephrin/zephrin.h" OR (h MATCHES "^zephrin/engine/" AND NOT own EQUAL -1))
+    continue()
+  endif()
+  string(FIND "${umbrella}" "#include \"${h}\"" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${h})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "PackageCheck: zephrin/zephrin.h does not include ${missing}")
+endif()
+
 # A sanitized library needs its runtime in the application as well.
 set(flags "")
 if(SANITIZE)
@@ -34,4 +56,5 @@ run("configure the application" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/infra/pa
     -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix} ${flags})
 run("build the application" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run("run the application" ${WORK_DIR}/build/consumer)
+run("run the application of the whole interface" ${WORK_DIR}/build/consumer_interface)
 file(REMOVE_RECURSE ${WORK_DIR})
