@@ -129,7 +129,8 @@ void TODBCParams::ReadBinaryData(TStream& Stream) {
     Param->SetName(Reader.Bytes(Reader.Length(Wide, 1)));
     const std::uint8_t Direction = Reader.Byte();
     const std::uint8_t Type = Reader.Byte();
-    if (Direction > ptResult || Type >= FieldTypeCount) StoredFormError();
+    // The stored form holds the field types up to ftCursor only.
+    if (Direction > ptResult || Type > ftCursor) StoredFormError();
     Param->SetParamType(static_cast<TODBCParamType>(Direction));
     Param->SetDataTypeDirect(static_cast<TFieldType>(Type));
     if (Type != ftUnknown) {
