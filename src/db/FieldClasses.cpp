@@ -5,6 +5,7 @@
 #include "zephrin/db/BlobField.h"
 #include "zephrin/db/BooleanField.h"
 #include "zephrin/db/DateTimeFields.h"
+#include "zephrin/db/FMTBcdField.h"
 #include "zephrin/db/NumericFields.h"
 #include "zephrin/db/StringField.h"
 
@@ -25,6 +26,7 @@ TField* CreateFieldOfType(TFieldType Type, TComponent* Owner) {
     case ftFloat: return new TFloatField(Owner);
     case ftCurrency: return new TCurrencyField(Owner);
     case ftBCD: return new TBCDField(Owner);
+    case ftFMTBcd: return new TFMTBCDField(Owner);
     case ftDate: return new TDateField(Owner);
     case ftTime: return new TTimeField(Owner);
     case ftDateTime: return new TDateTimeField(Owner);

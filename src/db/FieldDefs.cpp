@@ -6,6 +6,7 @@
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/db/FieldClasses.h"
+#include "zephrin/db/FMTBcdField.h"
 #include "zephrin/db/NumericFields.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
@@ -19,7 +20,7 @@ const char* FieldTypeName(TFieldType Type) {
       "Unknown", "String",   "SmallInt", "Integer", "Word",       "Boolean",   "Float",
       "Currency", "BCD",     "Date",     "Time",    "DateTime",   "Bytes",     "VarBytes",
       "AutoInc", "Blob",     "Memo",     "Graphic", "FmtMemo",    "ParadoxOle", "DBaseOle",
-      "TypedBinary", "Cursor"};
+      "TypedBinary", "Cursor", "FMTBcd"};
   auto Index = static_cast<int>(Type);
   return Index < FieldTypeCount ? Names[Index] : "Unknown";
 }
@@ -49,6 +50,7 @@ TField* TFieldDef::CreateField(TComponent* Owner, TDataSet* DataSet) const {
       case ftBytes:
       case ftVarBytes:
       case ftBCD:
+      case ftFMTBcd:
       case ftBlob:
       case ftMemo:
       case ftGraphic:
@@ -62,6 +64,7 @@ TField* TFieldDef::CreateField(TComponent* Owner, TDataSet* DataSet) const {
         break;
     }
     if (FDataType == ftBCD && FPrecision > 0) static_cast<TBCDField*>(Field)->SetPrecision(FPrecision);
+    if (FDataType == ftFMTBcd && FPrecision > 0) static_cast<TFMTBCDField*>(Field)->SetPrecision(FPrecision);
     Field->SetFieldName(FName);
     Field->SetRequired(FRequired);
     if (FInternalCalcField) Field->SetFieldKind(fkInternalCalc);

@@ -41,6 +41,9 @@ const FieldTypeCase kFieldTypes[] = {
     {ftDBaseOle, 3, 27, ftDBaseOle},
     {ftTypedBinary, 3, 28, ftTypedBinary},
     {ftCursor, 17, 0, ftUnknown},
+    // Exact decimals are bound as packed decimals; the class alone reads
+    // back as the packed decimal type, datasets make exact decimal fields.
+    {ftFMTBcd, 8, 0, ftBCD},
 };
 static_assert(std::size(kFieldTypes) == FieldTypeCount);
 

@@ -140,6 +140,7 @@ inline constexpr std::array<std::uint8_t, FieldTypeCount> ODBCFldTypeMap = {
     fcBLOB,      // ftDBaseOle
     fcBLOB,      // ftTypedBinary
     fcCURSOR,    // ftCursor
+    fcBCD,       // ftFMTBcd
 };
 
 /// Sub-class code of each field type (indexed by `TFieldType`); 0 where the
@@ -168,6 +169,7 @@ inline constexpr std::array<std::uint16_t, FieldTypeCount> ODBCFldSubTypeMap = {
     fscDBSOLEOBJ,    // ftDBaseOle
     fscTYPEDBINARY,  // ftTypedBinary
     0,               // ftCursor
+    0,               // ftFMTBcd
 };
 
 /// Field type of each field class code 0 to 17 (indexed by the code).

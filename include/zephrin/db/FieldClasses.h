@@ -15,12 +15,12 @@ bool HasFieldClass(TFieldType Type);
 /// `TStringField`, `ftSmallint` `TSmallintField`, `ftInteger`
 /// `TIntegerField`, `ftWord` `TWordField`, `ftAutoInc` `TAutoIncField`,
 /// `ftBoolean` `TBooleanField`, `ftFloat` `TFloatField`, `ftCurrency`
-/// `TCurrencyField`, `ftBCD` `TBCDField`, `ftDate` `TDateField`, `ftTime`
-/// `TTimeField`, `ftDateTime` `TDateTimeField`, `ftBytes` `TBytesField`,
-/// `ftVarBytes` `TVarBytesField`, `ftBlob` `TBlobField`, `ftMemo` and
-/// `ftFmtMemo` `TMemoField`, `ftGraphic` `TGraphicField`, `ftParadoxOle`,
-/// `ftDBaseOle` and `ftTypedBinary` `TBlobField` of that type. Null for a
-/// type without a class.
+/// `TCurrencyField`, `ftBCD` `TBCDField`, `ftFMTBcd` `TFMTBCDField`,
+/// `ftDate` `TDateField`, `ftTime` `TTimeField`, `ftDateTime`
+/// `TDateTimeField`, `ftBytes` `TBytesField`, `ftVarBytes` `TVarBytesField`,
+/// `ftBlob` `TBlobField`, `ftMemo` and `ftFmtMemo` `TMemoField`, `ftGraphic`
+/// `TGraphicField`, `ftParadoxOle`, `ftDBaseOle` and `ftTypedBinary`
+/// `TBlobField` of that type. Null for a type without a class.
 TField* CreateFieldOfType(TFieldType Type, TComponent* Owner);
 
 }  // namespace zephrin

@@ -6,8 +6,9 @@
 namespace zephrin {
 
 /// Data type of a field, a field definition or a parameter. The ordinals are
-/// fixed (0 to 22): tables indexed by field type and stored parameter values
-/// depend on them.
+/// fixed: tables indexed by field type and stored parameter values depend on
+/// them. `ftFMTBcd` (exact decimals) came after the first 23 types and has the
+/// next ordinal; stored parameter forms know only the first 23.
 enum TFieldType : std::uint8_t {
   ftUnknown,
   ftString,
@@ -32,9 +33,10 @@ enum TFieldType : std::uint8_t {
   ftDBaseOle,
   ftTypedBinary,
   ftCursor,
+  ftFMTBcd,
 };
 
 /// Number of field types.
-inline constexpr int FieldTypeCount = 23;
+inline constexpr int FieldTypeCount = 24;
 
 }  // namespace zephrin
