@@ -2,6 +2,8 @@
 // flags, opening and closing its statement, and field definitions.
 #include "zephrin/components/DataSet.h"
 
+#include <algorithm>
+
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Types.h"
@@ -182,7 +184,11 @@ void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, in
       Size = Descriptor.Units();
       if (IsBlobSubClass(Descriptor.SubClass())) Type = ODBCBlobType(Descriptor.SubClass());
       break;
-    case fcBCD: Size = Descriptor.Scale() < 0 ? -Descriptor.Scale() : Descriptor.Scale(); break;
+    case fcBCD:
+      // Decimal columns too wide for a double are exact decimals.
+      Size = Descriptor.Scale() < 0 ? -Descriptor.Scale() : Descriptor.Scale();
+      if (Descriptor.IsNumericText()) Type = ftFMTBcd;
+      break;
     case fcBYTES:
     case fcVARBYTES: Size = Descriptor.Units(); break;
     default: break;
@@ -190,6 +196,9 @@ void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, in
   if (Type == ftUnknown) return;
   TFieldDef* Def = FieldDefs().AddFieldDef(FieldName, Type, Size, Required, FieldNo);
   if (Type == ftBCD) Def->SetPrecision(Descriptor.Units());
+  // The units of a decimal column bound as text are its precision and room
+  // for a sign, a point, a leading zero and the terminator.
+  if (Type == ftFMTBcd) Def->SetPrecision(std::max(Descriptor.Units() - 4, 1));
 }
 
 void TODBCDataSet::InternalClose() {

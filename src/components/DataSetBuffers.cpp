@@ -1,7 +1,9 @@
 // Record buffers, fetching, positioning, bookmarks and field values of a
 // dataset, on the engine cursor's block cache.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "zephrin/components/BlobStream.h"
 #include "zephrin/components/DataSet.h"
@@ -31,9 +33,17 @@ constexpr int BlobSlotSize = static_cast<int>(sizeof(TBlobRef*));
 
 unsigned char* Bytes(TRecordBuffer Buffer) { return reinterpret_cast<unsigned char*>(Buffer); }
 
-// Raises the error for a field whose stored text does not convert. Kept out
-// of line: value reads run for every field of every row, and this never.
-[[noreturn, gnu::cold, gnu::noinline]] void RefuseUnconvertible(const TField& Field) {
+// Raises the error for a field whose stored text does not convert, or whose
+// integer is too wide for it. Kept out of line: value reads run for every
+// field of every row, and this never.
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseValue(const TField& Field, int Reason) {
+  if (Reason == fvOutOfRange) {
+    const TODBC* Cursor = static_cast<const TODBCDataSet*>(Field.DataSet())->Cursor();
+    const bool Small = Field.DataType() == ftSmallint;
+    DatabaseErrorFmt(DbMessages::SFieldRangeError,
+                     {std::to_string(Cursor->OutOfRangeValue()), Field.DisplayName(),
+                      std::to_string(Small ? INT16_MIN : INT32_MIN), std::to_string(Small ? INT16_MAX : INT32_MAX)});
+  }
   switch (Field.DataType()) {
     case ftSmallint:
     case ftInteger:
@@ -172,12 +182,17 @@ TGetResult TODBCDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool 
     case gmPrior:
       if (FLastPending) {
         // The backward refill after `Last` on a forward-only cursor gets the
-        // last row once, then the beginning.
+        // last row once, then the beginning. The framework's refill asks
+        // for a prior record until its ring is full: after the last row
+        // only when the ring has room for more. Once it has its answers,
+        // a move back raises like every other.
         if (FLastRow.empty()) {
+          FLastPending = false;
           Status = rsBeginning;
         } else {
           std::memcpy(Buffer, FLastRow.data(), FLastRow.size());
           FLastRow.clear();
+          FLastPending = BufferCount() > 1;
           FromLastRow = true;
           Status = rsRow;
         }
@@ -272,6 +287,8 @@ void TODBCDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
 
 // --- Counting ---------------------------------------------------------------------------
 
+// A forward-only cursor cannot count without consuming its rows: it answers
+// -1 (unknown) until it has read to its end, then the number of rows.
 int TODBCDataSet::GetRecordCount() {
   CheckActive();
   return FCursor->CountRows(false);
@@ -324,9 +341,9 @@ bool TODBCDataSet::GetFieldData(TField* Field, void* Data) {
         LoadAt<std::uint8_t>(Buffer, static_cast<std::size_t>(FRecordInfoOffset + BookmarkFlagAt)));
     const int Rc = FCursor->GetFieldValue(static_cast<std::int16_t>(Field->FieldNo()), Bytes(Buffer), Flag,
                                           static_cast<std::size_t>(FBookmarkOffset), Blank, Data);
-    // A column whose stored text does not convert is an error, not whatever
-    // the field's buffer held before.
-    if (Rc == -1 && !Field->IsBlob()) RefuseUnconvertible(*Field);
+    // A column whose stored text does not convert, or an integer too wide
+    // for its field, is an error, not whatever the field's buffer held.
+    if (Rc < 0 && !Field->IsBlob()) RefuseValue(*Field, Rc);
     return !Blank;
   }
   const TDataSetState S = State();

@@ -166,38 +166,40 @@ SQLRETURN TODBC::PositionOnRow(const void* RowPos) {
   return Rc;
 }
 
-SQLRETURN TODBC::GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int32_t& Size) {
+SQLRETURN TODBC::GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int32_t& Size, bool* IsNull) {
   const TColumnDesc& D = FieldColumn(FieldNo);
   const int Column = FieldNo - 1;
   if (D.FieldClass() != fcBLOB) RaiseEngineError("HY000", "Column '" + ColumnName(Column) + "' is not a long column");
+  bool Null = false;
+  SQLRETURN Rc = SQL_SUCCESS;
   if (FPreRead) {
-    bool IsNull = false;
-    const std::string* Value = PreReadValue(RowPos, Column, IsNull);
-    Size = IsNull ? 0 : SizeOf(D, Value->size());
-    return SQL_SUCCESS;
-  }
-  SQLRETURN Rc = PositionOnRow(RowPos);
-  unsigned char Probe[1] = {0};
-  SQLLEN Indicator = 0;
-  // Character data: a one-byte buffer takes only the terminator and reports
-  // the length. Binary data: a zero-length buffer takes nothing.
-  Rc = SQLGetData(FStatement, static_cast<SQLUSMALLINT>(FieldNo), TransferType(D), Probe,
-                  IsBinary(D) ? 0 : 1, &Indicator);
-  if (Rc == SQL_NO_DATA) {
-    Size = IsBinary(D) ? 0 : 1;
-    return Rc;
-  }
-  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLGetData");
-  if (Indicator == SQL_NULL_DATA) {
-    Size = 0;
-  } else if (Indicator == SQL_NO_TOTAL) {
-    std::string Value;
-    bool IsNull = false;
-    ReadWholeLongValue(Column, Value, IsNull);
-    Size = IsNull ? 0 : SizeOf(D, Value.size());
+    const std::string* Value = PreReadValue(RowPos, Column, Null);
+    Size = Null ? 0 : SizeOf(D, Value->size());
   } else {
-    Size = SizeOf(D, static_cast<std::size_t>(Indicator));
+    PositionOnRow(RowPos);
+    unsigned char Probe[1] = {0};
+    SQLLEN Indicator = 0;
+    // Character data: a one-byte buffer takes only the terminator and
+    // reports the length. Binary data: a zero-length buffer takes nothing.
+    // SQL_NULL_DATA tells null from the empty value, which is 0 bytes long.
+    Rc = SQLGetData(FStatement, static_cast<SQLUSMALLINT>(FieldNo), TransferType(D), Probe, IsBinary(D) ? 0 : 1,
+                    &Indicator);
+    if (Rc == SQL_NO_DATA) {
+      Size = IsBinary(D) ? 0 : 1;
+    } else if (!Succeeded(Rc)) {
+      RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLGetData");
+    } else if (Indicator == SQL_NULL_DATA) {
+      Null = true;
+      Size = 0;
+    } else if (Indicator == SQL_NO_TOTAL) {
+      std::string Value;
+      ReadWholeLongValue(Column, Value, Null);
+      Size = Null ? 0 : SizeOf(D, Value.size());
+    } else {
+      Size = SizeOf(D, static_cast<std::size_t>(Indicator));
+    }
   }
+  if (IsNull) *IsNull = Null;
   return Rc;
 }
 

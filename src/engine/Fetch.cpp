@@ -18,6 +18,9 @@
 
 namespace zephrin {
 
+using cursor_detail::EmptySlot;
+using cursor_detail::KeepsEmptyValues;
+using cursor_detail::LengthSlot;
 using cursor_detail::LongestValue;
 using cursor_detail::RaiseDiagnostics;
 using cursor_detail::RaiseEngineError;
@@ -32,7 +35,7 @@ void TODBC::PrepareFetchPlan() {
     const TFieldClass Class = D.FieldClass();
     if (Class == fcBLOB || Class == fcUNKNOWN) continue;
     TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0, D.DataOffset(),
-                    static_cast<std::uint16_t>(D.AreaLength()), 0};
+                    static_cast<std::uint16_t>(D.AreaLength()), 0, KeepsEmptyValues(D)};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
     if (const std::size_t Longest = LongestValue(D); Longest > 0) {
       // Texts (with their terminator) and bytes that the area holds whole.
@@ -52,11 +55,11 @@ void TODBC::PrepareFetchPlan() {
 }
 
 // Moves the indicators of the row just fetched into the destination's
-// indicator slots: null becomes 0 (and its data area zero), a length its low
-// 16 bits. A character, decimal or byte value longer than its area (the
-// driver delivered it cut) keeps a slot longer than the area, up to
-// `TooLongSlot`: the row browses, and reading that value raises an error
-// naming the column instead of delivering it cut.
+// indicator slots: null becomes 0 (and its data area zero), an empty text or
+// byte value `EmptySlot`, a length its low 16 bits. A character, decimal or
+// byte value longer than its area (the driver delivered it cut) keeps a slot
+// longer than the area, up to `TooLongSlot`: the row browses, and reading
+// that value raises an error naming the column instead of delivering it cut.
 void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
   for (const TBoundSlot& Slot : FSlots) {
     SQLLEN& Indicator = Indicators[Slot.Column];
@@ -69,7 +72,12 @@ void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
       // A slot has a fixed size, a limit or a clamp, never two of them.
       Stored = Slot.FixedSize;
     } else if (Slot.Limit != SQL_NO_TOTAL) {
-      Stored = Indicator == SQL_NO_TOTAL || Indicator > TooLongSlot ? TooLongSlot : static_cast<std::uint16_t>(Indicator);
+      if (Indicator == SQL_NO_TOTAL || Indicator < 0)
+        Stored = TooLongSlot;
+      else if (Indicator == 0)
+        Stored = Slot.KeepsEmpty ? EmptySlot : 0;
+      else
+        Stored = LengthSlot(static_cast<std::size_t>(Indicator));
     } else {
       if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
       Stored = static_cast<std::uint16_t>(Indicator);
@@ -321,8 +329,11 @@ void TODBC::MoveLast() {
 
 // Counts the rows by visiting each once with the columns unbound. None of
 // the fetches reports a failure: the first one that fails ends the count.
+// A forward-only cursor cannot come back to its rows: it counts nothing and
+// answers -1 until it has read to its end.
 std::int32_t TODBC::CountRows(bool NoRestore) {
   if (FRecordCount >= 0) return FRecordCount;
+  if (FForwardOnly) return FEndPos >= 0 ? FEndPos : -1;
   std::int32_t Bookmark = 0;
   GetBookmark(&Bookmark);
 

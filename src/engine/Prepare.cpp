@@ -199,8 +199,10 @@ int ParamSize(unsigned FieldClass, SQLSMALLINT BufferType, int Units) {
     case fcINT16: return 2;
     case fcINT32: return 4;
     case fcFLOAT: return BufferType == SQL_C_CHAR ? 22 : 8;
-    case fcTIME: return 9;
-    case fcTIMESTAMP: return 20;
+    // Times and time stamps with milliseconds ("hh:mm:ss.zzz") and their
+    // terminator.
+    case fcTIME: return 13;
+    case fcTIMESTAMP: return 24;
     default: return 0;
   }
 }
@@ -334,8 +336,13 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TP
       if (Class == fcDATE || Class == fcTIME || Class == fcTIMESTAMP) {
         // The area has room for the text and its terminator; passing the
         // whole area as the value's length would hand the terminator to
-        // the driver as part of the date, which servers refuse.
+        // the driver as part of the date, which servers refuse. Times and
+        // time stamps carry milliseconds: three fraction digits.
         ColumnSize = Units;
+        if (Class != fcDATE) {
+          ColumnSize = Units - 1;
+          DecimalDigits = 3;
+        }
         Indicator = TextIndicator(Data, Area);
       } else if (Class == fcFLOAT) {
         D.SetDataLength(static_cast<std::uint16_t>(Units));

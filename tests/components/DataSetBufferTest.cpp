@@ -167,7 +167,8 @@ TEST(DataSetBufferTest, EmptyTableReadsNull) {
 // A wide row with its equally wide bookmark passes 65535 bytes of buffer;
 // it is laid out in full, and the last column still reads right.
 TEST(DataSetBufferTest, WideRecordBuffersAreLaidOutWithoutWrapping) {
-  People P("CREATE TABLE p (a VARCHAR(8000), b VARCHAR(8000), c VARCHAR(8000), d VARCHAR(8000), e VARCHAR(8000))");
+  // Five columns of 2000 characters: 8000 bytes of UTF-8 each.
+  People P("CREATE TABLE p (a VARCHAR(2000), b VARCHAR(2000), c VARCHAR(2000), d VARCHAR(2000), e VARCHAR(2000))");
   test::ExecSql(P.Ds, {"INSERT INTO p VALUES ('a', 'b', 'c', 'd', 'last')",
                        "INSERT INTO p VALUES ('a2', 'b2', 'c2', 'd2', 'last2')"});
   P.T->Open();

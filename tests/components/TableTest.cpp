@@ -376,7 +376,7 @@ TEST(TableTest, FieldDefsOfAClosedTable) {
   EXPECT_EQ(Defs[0]->DataType(), ftInteger);
   EXPECT_EQ(Defs[0]->FieldNo(), 1);
   EXPECT_EQ(Defs[1]->DataType(), ftString);
-  EXPECT_EQ(Defs[1]->Size(), 10);
+  EXPECT_EQ(Defs[1]->Size(), 40);  // ten characters of UTF-8
   EXPECT_EQ(Defs[2]->Name(), "memo");
   EXPECT_EQ(Defs[2]->FieldNo(), 3);
   EXPECT_EQ(Defs[2]->DataType(), ftMemo);

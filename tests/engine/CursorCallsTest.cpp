@@ -197,7 +197,7 @@ TEST(CursorCallsProbe, InformationalProbeAnswerSelectsOdbc3Identifiers) {
   TODBC& C = Conn.Describe("SELECT a FROM t");
   EXPECT_TRUE(C.Odbc3Types());
   EXPECT_EQ(C.ColumnName(0), "a");
-  EXPECT_EQ(C.Column(0).Units(), 8);
+  EXPECT_EQ(C.Column(0).Units(), 32);  // four bytes per character
   bool AskedOctets = false;
   for (const OdbcCall& Call : OdbcRecorder::Calls("SQLColAttribute"))
     if (Call.args.size() > 2 && Call.args[2] == "SQL_DESC_OCTET_LENGTH") AskedOctets = true;

@@ -26,45 +26,57 @@ struct ColumnCase {
 };
 
 // What each driver reports (see the platform notes) and what the cursor
-// makes of it. Character lengths are octets: PostgreSQL and MariaDB report
-// four bytes per character of their UTF-8 columns.
+// makes of it. Character columns take four bytes per character of UTF-8:
+// PostgreSQL and MariaDB report the octets so, SQLite reports the declared
+// length and stores that many characters. SQLite integers of every
+// declared width are read as 64 bits; its times and the servers' time
+// stamps have room for a fraction of a second.
 const ColumnCase Cases[] = {
-    {"sqlite", "VARCHAR(30)", fcZSTRING, 0, SQL_C_CHAR, 30, 31, 0, 0, 31},
-    {"sqlite", "CHAR(20)", fcZSTRING, 0, SQL_C_CHAR, 20, 21, 0, 0, 21},
-    {"sqlite", "TINYINT", fcINT16, 0, SQL_C_SHORT, 3, 2, 0, 0, 2},
-    {"sqlite", "SMALLINT", fcINT16, 0, SQL_C_SHORT, 5, 2, 0, 0, 2},
-    {"sqlite", "INTEGER", fcINT32, 0, SQL_C_LONG, 10, 4, 0, 0, 4},
+    {"sqlite", "VARCHAR(30)", fcZSTRING, 0, SQL_C_CHAR, 120, 121, 0, 0, 121},
+    {"sqlite", "CHAR(20)", fcZSTRING, 0, SQL_C_CHAR, 80, 81, 0, 0, 81},
+    {"sqlite", "TINYINT", fcINT16, 0, SQL_C_SBIGINT, 3, 8, 0, 0, 8},
+    {"sqlite", "SMALLINT", fcINT16, 0, SQL_C_SBIGINT, 5, 8, 0, 0, 8},
+    {"sqlite", "INTEGER", fcINT32, 0, SQL_C_SBIGINT, 10, 8, 0, 0, 8},
     {"sqlite", "BIGINT", fcZSTRING, 0, SQL_C_CHAR, 20, 21, 0, 0, 21},
     {"sqlite", "DOUBLE", fcFLOAT, 0, SQL_C_DOUBLE, 15, 8, 0, 0, 8},
     {"sqlite", "TEXT", fcBLOB, fscMEMO, SQL_C_CHAR, 0, 1, 0, 0, 1},
     {"sqlite", "LONGVARCHAR", fcBLOB, fscMEMO, SQL_C_CHAR, 0, 1, 0, 0, 1},
     {"sqlite", "DATE", fcDATE, 0, SQL_C_CHAR, 11, 12, 1, 0, 12},
     {"sqlite", "TIME", fcTIME, 0, SQL_C_CHAR, 20, 21, 1, 0, 21},
-    {"sqlite", "TIMESTAMP", fcTIMESTAMP, 0, SQL_C_CHAR, 20, 21, 1, 0, 21},
+    {"sqlite", "TIMESTAMP", fcTIMESTAMP, 0, SQL_C_CHAR, 30, 31, 1, 0, 31},
     {"sqlite", "BIT", fcBOOL, 0, SQL_C_BIT, 1, 2, 0, 0, 2},
     // Decimals that the SQLite driver reports as text (length p, the scale
     // as precision) are decimal text of p digits and scale s, as on the
-    // servers; NUMERIC it reports as DOUBLE.
+    // servers; NUMERIC it reports as DOUBLE. More digits than a double
+    // holds exactly make an exact decimal.
     {"sqlite", "DECIMAL(10,2)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 2, 14},
-    {"sqlite", "decimal(18, 4)", fcFLOAT, 0, SQL_C_CHAR, 22, 8, 1, 4, 22},
+    {"sqlite", "decimal(18, 4)", fcBCD, 0, SQL_C_CHAR, 22, 8, 1, 4, 22},
     {"sqlite", "DEC(8,2)", fcFLOAT, 0, SQL_C_CHAR, 12, 8, 1, 2, 12},
     {"sqlite", "DECIMAL(10)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 0, 14},
     {"sqlite", "DECIMAL(5,0)", fcFLOAT, 0, SQL_C_CHAR, 9, 8, 1, 0, 9},
-    {"sqlite", "DECIMAL", fcFLOAT, 0, SQL_C_CHAR, 259, 8, 1, 0, 259},
+    {"sqlite", "DECIMAL", fcBCD, 0, SQL_C_CHAR, 259, 8, 1, 0, 259},
     {"sqlite", "NUMERIC(10,2)", fcFLOAT, 0, SQL_C_DOUBLE, 15, 8, 0, 0, 8},
     {"sqlite", "NUMERIC(5,2)", fcFLOAT, 0, SQL_C_DOUBLE, 15, 8, 0, 0, 8},
     {"postgres", "VARCHAR(30)", fcZSTRING, 0, SQL_C_CHAR, 120, 121, 0, 0, 121},
     {"postgres", "DECIMAL(10,2)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 2, 14},
+    {"postgres", "DECIMAL(15,2)", fcFLOAT, 0, SQL_C_CHAR, 19, 8, 1, 2, 19},
+    {"postgres", "NUMERIC(18,4)", fcBCD, 0, SQL_C_CHAR, 22, 8, 1, 4, 22},
     {"postgres", "SMALLINT", fcINT16, 0, SQL_C_SHORT, 5, 2, 0, 0, 2},
     {"postgres", "BIGINT", fcZSTRING, 0, SQL_C_CHAR, 20, 21, 0, 0, 21},
     {"postgres", "TEXT", fcBLOB, fscMEMO, SQL_C_CHAR, 0, 1, 0, 0, 1},
     {"postgres", "BYTEA", fcBLOB, fscBINARY, SQL_C_BINARY, 0, 1, 0, 0, 1},
-    {"postgres", "TIME", fcTIME, 0, SQL_C_CHAR, 9, 10, 1, 0, 10},
+    {"postgres", "TIME", fcTIME, 0, SQL_C_CHAR, 19, 20, 1, 0, 20},
+    {"postgres", "TIMESTAMP", fcTIMESTAMP, 0, SQL_C_CHAR, 30, 31, 1, 0, 31},
     {"postgres", "DOUBLE PRECISION", fcFLOAT, 0, SQL_C_DOUBLE, 0, 8, 0, 0, 8},
     {"mariadb", "VARCHAR(30)", fcZSTRING, 0, SQL_C_CHAR, 120, 121, 0, 0, 121},
     {"mariadb", "DECIMAL(10,2)", fcFLOAT, 0, SQL_C_CHAR, 14, 8, 1, 2, 14},
+    {"mariadb", "DECIMAL(18,4)", fcBCD, 0, SQL_C_CHAR, 22, 8, 1, 4, 22},
     {"mariadb", "TINYINT", fcINT16, 0, SQL_C_SHORT, 3, 2, 0, 0, 2},
     {"mariadb", "SMALLINT", fcINT16, 0, SQL_C_SHORT, 5, 2, 0, 0, 2},
+    // Unsigned integers get fields that hold every value.
+    {"mariadb", "TINYINT UNSIGNED", fcINT16, 0, SQL_C_SHORT, 3, 2, 0, 0, 2},
+    {"mariadb", "SMALLINT UNSIGNED", fcUINT16, 0, SQL_C_USHORT, 5, 2, 0, 0, 2},
+    {"mariadb", "INT UNSIGNED", fcFLOAT, 0, SQL_C_DOUBLE, 10, 8, 0, 0, 8},
     {"mariadb", "BIGINT", fcZSTRING, 0, SQL_C_CHAR, 20, 21, 0, 0, 21},
     {"mariadb", "TEXT", fcBLOB, fscMEMO, SQL_C_CHAR, 0, 1, 0, 0, 1},
     {"mariadb", "LONGBLOB", fcBLOB, fscBINARY, SQL_C_BINARY, 0, 1, 0, 0, 1},
@@ -130,11 +142,12 @@ TEST(CursorDescribe, LayoutAndPropertiesOfDateAndChar) {
   TODBC& C = Conn.Describe("SELECT d, c FROM t", "t");
   EXPECT_EQ(C.Column(0).DataOffset(), 0);
   EXPECT_EQ(C.Column(0).IndicatorOffset(), 12);
+  // CHAR(20) of UTF-8: up to 80 bytes and the terminator.
   EXPECT_EQ(C.Column(1).DataOffset(), 14);
-  EXPECT_EQ(C.Column(1).IndicatorOffset(), 35);
+  EXPECT_EQ(C.Column(1).IndicatorOffset(), 95);
   const TCursorProps& P = C.Props();
-  EXPECT_EQ(P.RecordSize(), 37);
-  EXPECT_EQ(P.BookmarkSize(), 51);
+  EXPECT_EQ(P.RecordSize(), 97);
+  EXPECT_EQ(P.BookmarkSize(), 111);
   EXPECT_EQ(P.Name(), "t");
   EXPECT_EQ(P.NameLength(), 2);
   EXPECT_EQ(P.ColumnCount(), 2);
@@ -175,7 +188,7 @@ TEST(CursorDescribe, FallbackDescriptionThroughTheName) {
   TODBC& C = Conn.Describe("DELETE FROM t WHERE a = 0", "t");
   ASSERT_EQ(C.ColumnCount(), 2);
   EXPECT_EQ(C.ColumnName(1), "b");
-  EXPECT_EQ(C.Column(1).Units(), 5);
+  EXPECT_EQ(C.Column(1).Units(), 20);
   TODBC& None = Conn.Describe("DELETE FROM t WHERE a = 0");
   EXPECT_EQ(None.ColumnCount(), 0);
   EXPECT_EQ(None.Props().RecordSize(), 0);
@@ -186,7 +199,8 @@ TEST(CursorDescribe, FallbackDescriptionThroughTheName) {
 TEST(CursorDescribe, RowImageBeyondSixteenBitOffsetsIsRefused) {
   const DataSource Ds = FreshSqlite();
   std::string Ddl;
-  for (int I = 0; I < 10; ++I) Ddl += (I ? ", c" : "c") + std::to_string(I) + " VARCHAR(7000)";
+  // Ten columns of 1990 characters, up to 7960 bytes each.
+  for (int I = 0; I < 10; ++I) Ddl += (I ? ", c" : "c") + std::to_string(I) + " VARCHAR(1990)";
   ExecSql(Ds, {"CREATE TABLE wide (" + Ddl + ")"});
   CursorConnection Conn(Ds);
   try {
@@ -217,48 +231,51 @@ TEST(CursorDescribe, OnlyUpdatableBindingSkipsReadOnlyColumns) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer.data() + C.Column(2).DataOffset())), "r1");
 }
 
-// UTF-8 text of 20 characters in a VARCHAR(20): drivers that report octets
-// deliver it whole; SQLite reports 20 as the octet length too and does not
-// enforce it: the row browses, and reading the 40-byte value raises an
-// error naming the column instead of delivering it cut.
+// UTF-8 text of 20 characters in a VARCHAR(20) reads whole on every driver:
+// SQLite reports 20 as the octet length but stores 20 characters, so its
+// columns get 4 bytes per character as the servers report them. SQLite
+// does not enforce the declared length: a longer value browses, and reading
+// it raises an error naming the column instead of delivering it cut.
 TEST(CursorDescribe, MultiByteTextIsNeverCut) {
-  std::string Text;
-  for (int I = 0; I < 20; ++I) Text += "\xc3\xa4";  // "a" with diaeresis
+  std::string Text, TooLong;
+  for (int I = 0; I < 20; ++I) Text += "\xc3\xa4";        // "a" with diaeresis, 2 bytes
+  for (int I = 0; I < 21; ++I) TooLong += "\xf0\x9f\x98\x80";  // an emoji, 4 bytes
   for (const char* Kind : {"sqlite", "postgres", "mariadb"}) {
     SCOPED_TRACE(Kind);
     const DataSource Ds = SourceOf(Kind);
     std::string Why;
     if (!ServerAvailable(Ds, &Why)) continue;
+    const bool Sqlite = std::string(Kind) == "sqlite";
     const std::string T = TableName("utf");
     ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (id INTEGER, v VARCHAR(20))",
                  "INSERT INTO " + T + " VALUES (1, '" + Text + "')"});
+    if (Sqlite) ExecSql(Ds, {"INSERT INTO " + T + " VALUES (2, '" + TooLong + "')"});
     TableDropper Drop{Ds, T};
-    const std::string Stored = QuerySql(Ds, "SELECT v FROM " + T)[0][0];
+    const std::string Stored = QuerySql(Ds, "SELECT v FROM " + T + " WHERE id = 1")[0][0];
     CursorConnection Conn(Ds);
     EXPECT_EQ(Stored, Text);
-    TODBC& C = Conn.Open("SELECT id, v FROM " + T);
+    TODBC& C = Conn.Open("SELECT id, v FROM " + T + " ORDER BY id");
+    EXPECT_EQ(C.Column(1).Units(), 80);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
     ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
     std::vector<char> Value(C.Column(1).DataLength());
     bool Blank = true;
-    if (std::string(Kind) == "sqlite") {
-      EXPECT_EQ(C.Column(1).Units(), 20);
-      EXPECT_TRUE(C.ValueTooLong(2, Row.data()));
-      try {
-        C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data());
-        ADD_FAILURE() << "no error";
-      } catch (const EDatabaseError& E) {
-        EXPECT_NE(E.Message().find("column 'v' (of 40 bytes)"), std::string::npos) << E.Message();
-        EXPECT_NE(E.Message().find("20 bytes of its field"), std::string::npos) << E.Message();
-      }
-      std::int32_t Id = 0;
-      EXPECT_EQ(C.GetFieldValue(1, Row.data(), bfCurrent, 0, Blank, &Id), 0);
-      EXPECT_EQ(Id, 1);
-      continue;
-    }
     EXPECT_FALSE(C.ValueTooLong(2, Row.data()));
     EXPECT_EQ(C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data()), 0);
     EXPECT_EQ(std::string(Value.data()), Text);
+    if (!Sqlite) continue;
+    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    EXPECT_TRUE(C.ValueTooLong(2, Row.data()));
+    try {
+      C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data());
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& E) {
+      EXPECT_NE(E.Message().find("column 'v' (of 84 bytes)"), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("80 bytes of its field"), std::string::npos) << E.Message();
+    }
+    std::int32_t Id = 0;
+    EXPECT_EQ(C.GetFieldValue(1, Row.data(), bfCurrent, 0, Blank, &Id), 0);
+    EXPECT_EQ(Id, 2);
   }
 }
 

@@ -1,6 +1,6 @@
 // Values longer than their column's data area: SQLite does not enforce
-// declared lengths, so a VARCHAR(20) may hold 25 characters and a
-// DECIMAL(10,2) any text. Such a row browses like the others; reading the
+// declared lengths, so a VARCHAR(20) (80 bytes of UTF-8) may hold 85
+// characters and a DECIMAL(10,2) any text. Such a row browses like the others; reading the
 // value raises an error naming the column and the lengths, and the value
 // never reaches the application cut.
 #include <gtest/gtest.h>
@@ -29,15 +29,15 @@ std::string ReadText(TODBC& C, const std::vector<unsigned char>& Row, int Field,
 }
 
 struct LengthCase {
-  std::size_t Length;  // characters of v, a VARCHAR(20)
+  std::size_t Length;  // characters of v, a VARCHAR(20) of up to 80 bytes
   const char* Error;   // what the error names, or null when it reads whole
 };
 const LengthCase Lengths[] = {
-    {19, nullptr},
-    {20, nullptr},
-    {21, "column 'v' (of 21 bytes) is longer than the 20 bytes of its field"},
-    {25, "column 'v' (of 25 bytes) is longer than the 20 bytes of its field"},
-    {70000, "column 'v' (of 65535 bytes or more) is longer than the 20 bytes of its field"},
+    {79, nullptr},
+    {80, nullptr},
+    {81, "column 'v' (of 81 bytes) is longer than the 80 bytes of its field"},
+    {85, "column 'v' (of 85 bytes) is longer than the 80 bytes of its field"},
+    {70000, "column 'v' (of 65535 bytes or more) is longer than the 80 bytes of its field"},
 };
 
 // Every row browses forward and backward across blocks of 2; only reading
@@ -123,7 +123,7 @@ TEST(CursorTooLong, OnlyTheOverLongValueIsRefused) {
 // longer marked as one that must not be written back.
 TEST(CursorTooLong, WritingTheColumnReplacesTheValue) {
   const DataSource Ds = FreshSqlite();
-  ExecSql(Ds, {"CREATE TABLE t (v VARCHAR(4))", "INSERT INTO t VALUES ('too long')"});
+  ExecSql(Ds, {"CREATE TABLE t (v VARCHAR(2))", "INSERT INTO t VALUES ('far too long')"});
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT v FROM t");
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
@@ -131,7 +131,7 @@ TEST(CursorTooLong, WritingTheColumnReplacesTheValue) {
   ASSERT_TRUE(C.ValueTooLong(1, Row.data()));
   std::string Error;
   EXPECT_EQ(ReadText(C, Row, 1, &Error), "");
-  EXPECT_NE(Error.find("(of 8 bytes)"), std::string::npos) << Error;
+  EXPECT_NE(Error.find("(of 12 bytes)"), std::string::npos) << Error;
   C.SetFieldValue(1, Row.data(), "abcd");
   EXPECT_FALSE(C.ValueTooLong(1, Row.data()));
   EXPECT_EQ(ReadText(C, Row, 1, nullptr), "abcd");

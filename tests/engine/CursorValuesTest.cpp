@@ -130,11 +130,15 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
 
   Record R3(C);
   ASSERT_EQ(C.GetNextRow(R3.Data(), false), rsRow);
-  EXPECT_TRUE(R3.IsNull(2)) << "an empty string reads as null";
+  EXPECT_FALSE(R3.IsNull(2)) << "an empty string is a value";
+  EXPECT_EQ(R3.Text(2, Blank), "");
+  EXPECT_FALSE(Blank);
   EXPECT_EQ(R3.Get<std::int32_t>(3, Blank), 1);
   EXPECT_EQ(R3.Get<std::int32_t>(4, Blank), 0);
-  EXPECT_EQ(R3.Get<double>(5, Blank), 0.0);
-  EXPECT_TRUE(Blank) << "1899-12-30 00:00:00 reads as blank";
+  EXPECT_FALSE(Blank) << "midnight is a value";
+  EXPECT_EQ(R3.Get<double>(5, Blank), 693594.0 * Day);
+  EXPECT_FALSE(Blank) << "1899-12-30 00:00:00 is a value";
+  EXPECT_FALSE(R3.IsNull(5));
   EXPECT_EQ(R3.Get<double>(6, Blank), 12.5);
   EXPECT_EQ(R3.Get<double>(7, Blank), -0.25);
   EXPECT_EQ(R3.Get<std::int32_t>(8, Blank), 32767);
@@ -225,11 +229,14 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   EXPECT_EQ(Rows[0][7], "77");
   EXPECT_EQ(Rows[0][8], "-9007199254740993");
 
-  // Null, and the empty string, clear a column.
+  // Null clears a column; the empty string is a value.
   C.SetFieldValue(6, W.Data(), nullptr);
   EXPECT_TRUE(W.IsNull(6));
   for (std::size_t I = 0; I < C.Column(5).AreaLength(); ++I) EXPECT_EQ(W.Data()[C.Column(5).DataOffset() + I], 0);
   C.SetFieldValue(2, W.Data(), "");
+  EXPECT_FALSE(W.IsNull(2));
+  EXPECT_EQ(W.Text(2, Blank), "");
+  C.SetFieldValue(2, W.Data(), nullptr);
   EXPECT_TRUE(W.IsNull(2));
 }
 
@@ -269,12 +276,25 @@ TEST(CursorValueText, ConversionsOfStoredText) {
       {1, "2000-2-29", -1, false, -1},
       {1, "2000-02-29 00:00", 0, false, 730179},  // a date read from the start of its text
       {2, "13:05:09", 0, false, 47109000},
+      {2, "00:00:00", 0, false, 0},  // midnight is a value
       {2, "24:00:00", -1, false, -1},
-      {3, "1899-12-30 00:00:00", 0, true, 0},
+      // Fractions of a second: milliseconds kept, finer ones rounded to the
+      // nearest; a time never rounds up past the day.
+      {2, "23:59:59.999", 0, false, 86399999},
+      {2, "03:14:08.5", 0, false, 11648500},
+      {2, "00:00:00.0005", 0, false, 1},
+      {2, "00:00:00.0004999", 0, false, 0},
+      {2, "23:59:59.9996", 0, false, 86399999},
+      // Day 0 of the framework's date-time is a value; only the zero date
+      // of some servers without a time has none.
+      {3, "1899-12-30 00:00:00", 0, false, 693594.0 * 86400000},
+      {3, "0000-00-00 00:00:00", 0, true, 0},
       {3, "1899-12-30 00:00:01", 0, false, 693594.0 * 86400000 + 1000},
       {3, "1850-01-01 06:00:00", 0, false, 675334.0 * 86400000 + 21600000},
       {3, "0000-00-00 12:00:00", 0, false, 693594.0 * 86400000 + 43200000},
-      {3, "2024-07-15 23:59:59.123456", 0, false, 739082.0 * 86400000 + 86399000},
+      {3, "2024-07-15 23:59:59.123456", 0, false, 739082.0 * 86400000 + 86399123},
+      {3, "2024-07-15 23:59:59.9996", 0, false, 739083.0 * 86400000},
+      {3, "9999-12-31 23:59:59.9999", 0, false, 3652060.0 * 86400000 - 1},
       {3, "garbage", -1, false, -1},
   };
   for (const Case& K : Cases) {
@@ -371,28 +391,27 @@ TEST(CursorValueBytes, FixedAndVariableBytesOnMariaDB) {
 namespace zephrin::test {
 namespace {
 
-// Fractions of a second do not fit the time stamp text: the driver cuts
-// them, and the indicator slot holds the length the data area really has.
-TEST(CursorValueStamps, FractionsOfSecondsAreDropped) {
+// Fractions of a second are kept to the millisecond: the text has room for
+// a fraction of nine digits, and finer ones are rounded to the nearest.
+TEST(CursorValueStamps, FractionsOfSecondsAreKept) {
   const DataSource Ds = Postgres(true);
   ZEPHRIN_REQUIRE_SERVER(Ds);
   const std::string T = TableName("frac");
   ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (ts TIMESTAMP, t TIME)",
-               "INSERT INTO " + T + " VALUES ('2024-07-15 10:20:30.123456', '10:20:30.5')"});
+               "INSERT INTO " + T + " VALUES ('2024-07-15 10:20:30.123556', '10:20:30.5')"});
   TableDropper Drop{Ds, T};
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT ts, t FROM " + T);
   std::vector<unsigned char> Rec(C.RecordSize());
   ASSERT_EQ(C.GetNextRow(Rec.data(), false), rsRow);
-  for (int F = 0; F < 2; ++F)
-    EXPECT_LE(LoadAt<std::uint16_t>(Rec.data(), C.Column(F).IndicatorOffset()), C.Column(F).Units()) << F;
+  EXPECT_FALSE(C.ValueTooLong(1, Rec.data()));
   bool Blank = true;
   double Stamp = 0;
   std::int32_t Time = 0;
   EXPECT_EQ(C.GetFieldValue(1, Rec.data(), bfCurrent, 0, Blank, &Stamp), 0);
-  EXPECT_EQ(Stamp, 739082.0 * 86400000 + (10 * 3600 + 20 * 60 + 30) * 1000.0);
+  EXPECT_EQ(Stamp, 739082.0 * 86400000 + (10 * 3600 + 20 * 60 + 30) * 1000.0 + 124);
   EXPECT_EQ(C.GetFieldValue(2, Rec.data(), bfCurrent, 0, Blank, &Time), 0);
-  EXPECT_EQ(Time, (10 * 3600 + 20 * 60 + 30) * 1000);
+  EXPECT_EQ(Time, (10 * 3600 + 20 * 60 + 30) * 1000 + 500);
 }
 
 }  // namespace
@@ -411,7 +430,7 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   Comma.ThousandSeparator = '.';
   SetFormatSettings(Comma);
   const DataSource Ds = FreshSqlite();
-  const std::string Ddl = " (id INTEGER, a DECIMAL(10,2), b DECIMAL(4,2), c DECIMAL, n NUMERIC(10,2))";
+  const std::string Ddl = " (id INTEGER, a DECIMAL(10,2), b DECIMAL(4,2), c DECIMAL(15), n NUMERIC(10,2))";
   ExecSql(Ds, {"CREATE TABLE t" + Ddl, "CREATE TABLE copy" + Ddl,
                "INSERT INTO t VALUES (1, -12345678.90, -0.99, 123.456, -12345678.90)",
                "INSERT INTO t VALUES (2, 0.05, 0.05, -7, 0.05)",
@@ -499,12 +518,14 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   EXPECT_THROW(C.SetFieldValue(2, W.Data(), &TooBig), EDatabaseError);
 }
 
-// Decimal text reads exactly as the general parser (std::from_chars) reads
-// it, whatever its form: short plain texts, long ones, exponents, signs,
-// leading zeros, a bare point; text that is no number is refused (-1).
+// Decimal text of a float column reads exactly as the general parser
+// (std::from_chars) reads it, whatever its form: short plain texts, long
+// ones, exponents, signs, leading zeros, a bare point; decimals have no
+// negative zero; text that is no number is refused (-1). The column holds
+// 15 digits, so texts of up to 18 characters fit its area.
 TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
   const DataSource Ds = FreshSqlite();
-  ExecSql(Ds, {"CREATE TABLE t (a DECIMAL(30,10))", "INSERT INTO t VALUES (1)"});
+  ExecSql(Ds, {"CREATE TABLE t (a DECIMAL(15,10))", "INSERT INTO t VALUES (1)"});
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT a FROM t");
   const TColumnDesc& D = C.Column(0);
@@ -528,7 +549,7 @@ TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
     if (Text[Begin] == '+') ++Begin;
     double Value = 0;
     std::from_chars(Text.data() + Begin, Text.data() + End, Value);
-    return Value;
+    return Value == 0 ? 0.0 : Value;
   };
   auto Same = [](double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; };
 
@@ -537,11 +558,11 @@ TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
       "0.1234567890123456789012", "0.0000000000000000000001", "0.00000000000000000000001", "1e5", "1.5E-3",
       "  7.25 ", "+3.5", "00012.50", "1.", ".5", "-.5", "999999999999999.9", "0.30000000000000004",
       "9007199254740991", "9007199254740992", "900719925474099.3", "12345678901234567890", "0000000000000000000012.5"};
-  // Random plain texts of 1 to 18 digits with the point anywhere.
+  // Random plain texts of 1 to 16 digits with the point anywhere.
   std::uint64_t Seed = 12345;
   auto Next = [&] { return Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL; };
   for (int I = 0; I < 5000; ++I) {
-    const int Digits = 1 + static_cast<int>(Next() >> 33) % 18;
+    const int Digits = 1 + static_cast<int>(Next() >> 33) % 16;
     std::string Text = (Next() >> 40) % 2 ? "-" : "";
     std::string Number;
     for (int K = 0; K < Digits; ++K) Number += static_cast<char>('0' + (Next() >> 35) % 10);
@@ -551,6 +572,7 @@ TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
   }
   int Wrong = 0;
   for (const std::string& Text : Texts) {
+    if (Text.size() >= D.AreaLength()) continue;
     int Result = 0;
     const double Value = Read(Text, Result);
     if ((Result != 0 || !Same(Value, Parsed(Text))) && ++Wrong <= 5)

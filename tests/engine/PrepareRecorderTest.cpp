@@ -207,7 +207,9 @@ TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
     EXPECT_EQ(Calls[1][3], Odbc3 ? "SQL_TYPE_DATE" : "SQL_DATETIME");
     EXPECT_EQ(Calls[1][4], "11");
     EXPECT_EQ(Calls[2][3], Odbc3 ? "SQL_TYPE_TIMESTAMP" : "SQL_TIMESTAMP");
-    EXPECT_EQ(Calls[2][4], "20");
+    // The time stamp text with milliseconds, three fraction digits.
+    EXPECT_EQ(Calls[2][4], "23");
+    EXPECT_EQ(Calls[2][5], "3");
     EXPECT_EQ(Calls[3][2], "SQL_C_SLONG");
     EXPECT_EQ(Calls[3][3], "SQL_INTEGER");
     EXPECT_EQ(Ind, (std::vector<SQLLEN>{SQL_NTS, SQL_NTS, SQL_NTS, 4, SQL_NULL_DATA}));

@@ -70,8 +70,10 @@ class TColumnDesc {
   std::uint8_t Converted() const { return FBytes[57]; }
   void SetConverted(std::uint8_t Value) { FBytes[57] = Value; }
 
-  /// Whether the column is a numeric column bound as text (its data area is
-  /// its units long).
+  /// Whether the column is a decimal column bound as text, read as a float
+  /// or as an exact decimal (its data area is its units long: the
+  /// precision, then room for a sign, a point, a leading zero and the
+  /// terminator).
   bool IsNumericText() const;
   /// Length of the column's data area in the row image.
   std::size_t AreaLength() const;

@@ -57,6 +57,15 @@ class TCursorProps {
 };
 static_assert(sizeof(TCursorProps) == TCursorProps::Size, "cursor properties are 417 bytes");
 
+/// Results of `GetFieldValue` besides 0 (converted).
+enum : int {
+  /// The stored text does not convert to the field's format.
+  fvBadText = -1,
+  /// An integer read wider than its field holds a value the field cannot
+  /// hold (`OutOfRangeValue` tells which).
+  fvOutOfRange = -2,
+};
+
 /// Row status answered by the row operations.
 enum : int {
   /// A row was copied.
@@ -165,7 +174,9 @@ class TODBC {
   int GotoBookmark(const void* Source);
   void MoveFirst();
   void MoveLast();
-  /// Counts the rows of the result once; keeps the position unless `NoRestore`.
+  /// Counts the rows of the result once; keeps the position unless
+  /// `NoRestore`. A forward-only cursor answers -1 (unknown) until it has
+  /// read to its end, then the number of rows; it never reads ahead.
   std::int32_t CountRows(bool NoRestore);
 
   /// Fetches the row at 1-based result position `Position` (already mapped)
@@ -203,8 +214,9 @@ class TODBC {
   int AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data);
   /// Size of the long value of column `FieldNo` in the row whose 4-byte
   /// position is at `RowPos`: 0 for null; a memo's length + 1; a binary
-  /// value's byte count.
-  SQLRETURN GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int32_t& Size);
+  /// value's byte count (0 for an empty one). `IsNull`, when given, tells
+  /// null from empty.
+  SQLRETURN GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int32_t& Size, bool* IsNull = nullptr);
   /// Reads up to `Count` bytes of that value into `Destination` (a memo with
   /// its terminator); adds the bytes delivered to `BytesRead`. Returns 7.
   int ReadBlob(const void* RowPos, std::int16_t FieldNo, std::int32_t Count, void* Destination,
@@ -214,16 +226,29 @@ class TODBC {
 
   /// Converts column `FieldNo` (1-based) of the record into the framework's
   /// format at `Destination` (may be null: only the null test). Returns 0,
-  /// -1 when the stored text does not convert, or for long columns the
-  /// result of the blob size routine. A fetched value longer than its
-  /// column's data area (drivers that do not enforce declared lengths) is
-  /// never delivered cut: reading it raises `EDatabaseError` naming the
-  /// column and the lengths; the null test still answers "not null".
+  /// `fvBadText` when the stored text does not convert, `fvOutOfRange` when
+  /// an integer is too wide for its field, or for long columns the result
+  /// of the blob size routine. Only SQL NULL is blank: an empty text or
+  /// byte value, the time stamp 1899-12-30 00:00:00 and the time 00:00:00
+  /// are values; the zero date "0000-00-00" of some servers has none.
+  /// Times and time stamps keep their milliseconds (finer fractions are
+  /// rounded to the nearest). Exact decimal columns (`fcBCD`) are delivered
+  /// as a `TBcd` record with the digits as stored. A fetched value longer
+  /// than its column's data area (drivers that do not enforce declared
+  /// lengths) is never delivered cut: reading it raises `EDatabaseError`
+  /// naming the column and the lengths; the null test still answers "not
+  /// null".
   int GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
                     std::size_t BookmarkOffset, bool& Blank, void* Destination);
+  /// The value that made the last read answer `fvOutOfRange`.
+  std::int64_t OutOfRangeValue() const { return FOutOfRange; }
   /// Writes `Value` (the framework's format; null = set null) into column
   /// `FieldNo` of the record's row image. Read-only columns keep their value.
-  /// A value that does not fit its column raises `EDatabaseError`.
+  /// An empty text or byte value stays a value (sent as such, not as null);
+  /// times keep their milliseconds; a float is written into a decimal
+  /// column rounded half away from zero from its shortest decimal text;
+  /// an exact decimal with its digits unchanged. A value that does not fit
+  /// its column raises `EDatabaseError`.
   int SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void* Value);
   /// Whether column `FieldNo` of the record holds a fetched value that its
   /// data area holds only cut: such a value must not be written back.
@@ -306,6 +331,8 @@ class TODBC {
     std::uint16_t AreaLength;
     /// The largest length stored for a date or time text (0: no limit).
     SQLLEN Clamp;
+    /// A fetched length of 0 is an empty value, not null (texts, bytes).
+    bool KeepsEmpty;
   };
   std::vector<TBoundSlot> FSlots;
   /// What reading each column of a row image needs, taken from its
@@ -314,6 +341,9 @@ class TODBC {
   struct TReadSlot {
     TFieldClass Class;
     bool NumericText;
+    /// An integer column read as 64 bits (its data source may store values
+    /// wider than the declared type).
+    bool Wide;
     std::uint16_t DataOffset;
     std::uint16_t IndicatorOffset;
     std::uint16_t AreaLength;
@@ -323,6 +353,7 @@ class TODBC {
     std::size_t Longest;
   };
   std::vector<TReadSlot> FReads;
+  std::int64_t FOutOfRange = 0;
   /// Long columns (0-based) of the result.
   std::vector<int> FLongColumns;
   /// Forward-only cursors with long columns read their long values as each
