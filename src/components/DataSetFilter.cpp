@@ -1,5 +1,5 @@
 // Filter and index parameters: the dataset's WHERE and ORDER BY texts,
-// checked on a scratch statement and applied by re-executing its cursor.
+// checked on scratch statements and applied by re-executing its cursor.
 #include "zephrin/components/DataSet.h"
 
 #include "zephrin/components/Database.h"
@@ -36,13 +36,12 @@ void TODBCDataSet::SetIndexParams(const TStrings& Value) {
   FIndexParams.EndUpdate();
 }
 
-// Tests the text on a scratch statement of the connection before the open
-// cursor is touched, so a text the server rejects changes nothing; then runs
-// it on the cursor's own statement.
+// Tests the text on the connection before the open cursor is touched, so a
+// text the server rejects changes nothing, neither the cursor nor the work
+// of a running transaction; then runs it on the cursor's own statement.
 void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage) {
   const std::string Text = BuildStatementText(Stmt);
-  const SQLRETURN Rc = ExecuteDirect(GetDBHandle(), Text);
-  if (!Succeeded(Rc)) throw EODBCError(InvalidMessage);
+  if (!TestStatementText(GetDBHandle(), Text)) throw EODBCError(InvalidMessage);
   Reexecute(*FCursor, Text, FForwardOnly);
   FLastPending = false;
 }

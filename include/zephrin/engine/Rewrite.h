@@ -1,6 +1,7 @@
 // Filter and order rewriting: a dataset's statement text with its WHERE and
-// ORDER BY texts, the test execution of a text, and the re-execution of an
-// open cursor's statement with a new text.
+// ORDER BY texts, the test of a text (under a savepoint inside a
+// transaction), and the re-execution of an open cursor's statement with a
+// new text.
 #pragma once
 
 #include <string>
@@ -34,6 +35,26 @@ std::string BuildStatementText(const TStmt& Stmt);
 /// at once, and returns the code of `SQLExecDirect`; no diagnostics are read
 /// and no rows fetched. Raises only when no statement can be allocated.
 SQLRETURN ExecuteDirect(SQLHDBC Connection, const std::string& Text);
+
+/// Tests `Text` on scratch statements of `Connection` and answers whether
+/// the server accepted it; the diagnostics of a rejection are not read.
+///
+/// Outside a transaction (autocommit on) the text is executed once with
+/// `ExecuteDirect`. Inside one, a rejected text must not cost the work done
+/// before it, so the text runs under a savepoint of its own
+/// ("zephrin_text_check"): it is prepared, described and executed, a failure
+/// of any step rolls back to the savepoint, and the savepoint is released.
+/// Describing first and rolling back to the savepoint once before the text
+/// keep psqlODBC's own undo of a failed statement working (see Rewrite.cpp);
+/// a server that aborts the transaction on an error is undone by the
+/// savepoint itself.
+///
+/// Raises `EODBCError` with the driver's diagnostics when a savepoint
+/// statement fails, and with "The transaction was rolled back while a
+/// statement text was tested" followed by them when the savepoint no longer
+/// exists after a rejection (a driver set to roll back the whole transaction
+/// on any error): the work before the text is lost.
+bool TestStatementText(SQLHDBC Connection, const std::string& Text);
 
 /// Runs `Text` on the open cursor's own statement in place of its old text:
 /// forgets the position and the row count, closes the ODBC cursor, prepares
