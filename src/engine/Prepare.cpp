@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "FetchedLength.h"
+
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/CursorName.h"
@@ -355,10 +357,11 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TP
         ++ColumnSize;
       } else {
         // Bytes: the value's own length from its indicator slot, at most the
-        // area. The column size alone would send the terminator room of
-        // fixed and variable bytes, and the whole 65534-byte area of every
-        // binary long value, whatever its length.
-        const std::size_t Length = LoadAt<std::uint16_t>(Buffer, IndicatorAt);
+        // area (an empty value's slot says so). The column size alone would
+        // send the terminator room of fixed and variable bytes, and the
+        // whole 65534-byte area of every binary long value, whatever its
+        // length.
+        const std::size_t Length = cursor_detail::SlotLength(LoadAt<std::uint16_t>(Buffer, IndicatorAt));
         Indicator = static_cast<SQLLEN>(Length < Area ? Length : Area);
       }
     }

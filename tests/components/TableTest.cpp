@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Table.h"
+#include "zephrin/db/DataLink.h"
+#include "zephrin/db/DataSource.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
@@ -199,6 +201,54 @@ TEST(TableBrowseTest, UniDirectionalTableMovesForwardOnly) {
     ExpectBackward("GotoBookmark", [&] { T.Table->GotoBookmark(Mark); });
     T.Table->Next();
     EXPECT_TRUE(T.Table->Eof());
+  });
+}
+
+// A forward-only table cannot count without consuming its rows: RecordCount
+// answers -1 until the end has been read, and asking never loses a row.
+// After Last, Prior raises like every other move back, with a ring of one
+// buffer and with the ring of a grid.
+TEST(TableBrowseTest, UniDirectionalCountingAndPriorAfterLastLoseNoRow) {
+  ForEachSource([&](const DataSource& Ds) {
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    MakeWideTable(Ds, 50, "wide_uni_count");
+    for (const int Buffers : {1, 10}) {
+      SCOPED_TRACE(testing::Message() << Buffers << " buffers");
+      TableOn T(Ds, "wide_uni_count");
+      T.Table->SetUniDirectional(true);
+      T.Table->SetRowSetSize(8);
+      TDataSource Source(nullptr);
+      Source.SetDataSet(T.Table.get());
+      TDataLink Grid;
+      Grid.SetBufferCount(Buffers);
+      Grid.SetDataSource(&Source);
+      T.Table->Open();
+      EXPECT_EQ(T.Table->RecordCount(), -1);
+      int Expected = 1;
+      for (; !T.Table->Eof(); T.Table->Next()) {
+        ASSERT_EQ(T.Id(), Expected++);
+        if (Expected == 13) {
+          EXPECT_EQ(T.Table->RecordCount(), -1);
+        }
+      }
+      EXPECT_EQ(Expected, 51);
+      EXPECT_EQ(T.Table->RecordCount(), 50);
+
+      T.Table->Close();
+      T.Table->Open();
+      T.Table->Last();
+      EXPECT_EQ(T.Id(), 50);
+      EXPECT_EQ(T.Table->RecordCount(), 50);
+      try {
+        T.Table->Prior();
+        ADD_FAILURE() << "moved back after Last";
+      } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), SCurUniDirectional);
+      }
+      EXPECT_FALSE(T.Table->Bof());
+      EXPECT_EQ(T.Id(), 50);
+      Grid.SetDataSource(nullptr);
+    }
   });
 }
 

@@ -13,6 +13,7 @@
 #include "zephrin/db/BlobField.h"
 #include "zephrin/db/BooleanField.h"
 #include "zephrin/db/DateTimeFields.h"
+#include "zephrin/db/FMTBcdField.h"
 #include "zephrin/db/FieldClasses.h"
 #include "zephrin/db/NumericFields.h"
 #include "zephrin/db/StringField.h"
@@ -39,6 +40,13 @@ std::string Bcd(std::uint8_t SignPlaces, const std::string& Digits) {
   std::string All = std::string(32 - Digits.size(), '0') + Digits;
   for (int I = 0; I < 32; I += 2)
     Value.Fraction[I / 2] = static_cast<std::uint8_t>(((All[I] - '0') << 4) | (All[I + 1] - '0'));
+  return Bytes(Value);
+}
+
+// The packed decimal record of a decimal text.
+std::string ExactBcd(const char* Text) {
+  TBcd Value{};
+  EXPECT_TRUE(TryStrToBcd(Text, Value)) << Text;
   return Bytes(Value);
 }
 
@@ -98,6 +106,16 @@ std::vector<TNativeCase> NativeCases() {
          EXPECT_EQ(VarType(F->Value()), varCurrency);
        },
        [](TField* F) { F->SetAsCurrency(-1234500); }, Bcd(0x82, "12345")},
+      {"exact decimal", ftFMTBcd, 4, ExactBcd("12345678901234.5678"), "12345678901234.5678",
+       [](TField* F) {
+         EXPECT_EQ(F->AsFloat(), 12345678901234.5678);
+         EXPECT_EQ(F->AsCurrency(), 123456789012345678);
+         EXPECT_EQ(VarToStr(F->Value()), "12345678901234.5678");
+         EXPECT_THROW(F->AsInteger(), EDatabaseError);
+       },
+       [](TField* F) { F->SetAsString("-0.0100"); }, ExactBcd("-0.0100")},
+      {"exact decimal from a float", ftFMTBcd, 4, ExactBcd("0"), "0", nullptr,
+       [](TField* F) { F->SetAsFloat(1.005); }, ExactBcd("1.005")},
       {"date", ftDate, 0, Bytes<std::int32_t>(730179), "",
        [](TField* F) { EXPECT_DOUBLE_EQ(F->AsDateTime(), EncodeDate(2000, 2, 29)); },
        [](TField* F) { F->SetAsDateTime(EncodeDate(1899, 12, 30) + EncodeTime(8, 0, 0, 0)); },
@@ -332,7 +350,7 @@ TEST(FieldDefinitions, DefaultFieldsGetTheClassOfTheirType) {
       {ftBlob, typeid(TBlobField)},         {ftMemo, typeid(TMemoField)},
       {ftGraphic, typeid(TGraphicField)},   {ftFmtMemo, typeid(TMemoField)},
       {ftParadoxOle, typeid(TBlobField)},   {ftDBaseOle, typeid(TBlobField)},
-      {ftTypedBinary, typeid(TBlobField)},
+      {ftTypedBinary, typeid(TBlobField)},  {ftFMTBcd, typeid(TFMTBCDField)},
   };
   TMemoryDataSet DataSet;
   for (const TCase& Case : Cases) DataSet.AddColumn(std::string("C") + FieldTypeName(Case.Type), Case.Type, 8);

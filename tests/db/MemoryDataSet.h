@@ -472,7 +472,7 @@ class TMemoryDataSet : public TDataSet {
       case ftSmallint: case ftWord: case ftBoolean: return 2;
       case ftInteger: case ftAutoInc: case ftDate: case ftTime: return 4;
       case ftFloat: case ftCurrency: case ftDateTime: return 8;
-      case ftBCD: return 34;
+      case ftBCD: case ftFMTBcd: return 34;
       case ftBytes: return Size;
       case ftVarBytes: return Size + 2;
       default: return 0;  // blobs live beside the row

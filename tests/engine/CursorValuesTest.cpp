@@ -12,8 +12,10 @@
 
 #include "CursorFixture.h"
 #include "support/FormatSettingsScope.h"
+#include "zephrin/db/Bcd.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/FormatSettings.h"
 
 namespace zephrin::test {
@@ -516,6 +518,69 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   Record W(C);
   const double TooBig = 1e10;
   EXPECT_THROW(C.SetFieldValue(2, W.Data(), &TooBig), EDatabaseError);
+}
+
+// A float written into a decimal column is rounded half away from zero from
+// its shortest decimal text, as the framework's own fixed formatting and
+// the servers' casts of the typed number give it (the binary value of 1.005
+// lies just below it); an exact decimal is written digit for digit.
+TEST(CursorDecimalText, WrittenAsTheUserTypedThem) {
+  struct TFloatCase {
+    int Field;  // 1: DECIMAL(10,2), 2: DECIMAL(5,0)
+    double Value;
+    const char* Typed;
+    const char* Written;
+  };
+  const TFloatCase Floats[] = {
+      {1, 1.005, "1.005", "1.01"},   {1, 0.125, "0.125", "0.13"},    {1, 19.995, "19.995", "20.00"},
+      {1, -1.005, "-1.005", "-1.01"}, {1, -0.001, "-0.001", "0.00"}, {1, 123.4, "123.4", "123.40"},
+      {1, 0.0, "0", "0.00"},          {2, 2.5, "2.5", "3"},          {2, -2.5, "-2.5", "-3"},
+      {2, 0.49, "0.49", "0"},         {2, 9999.5, "9999.5", "10000"},
+  };
+  const char* Exact[] = {"12345678901234.5678", "-99999999999999.9999", "0.0100", "0"};
+  for (const char* Kind : {"sqlite", "postgres", "mariadb"}) {
+    SCOPED_TRACE(Kind);
+    const DataSource Ds = SourceOf(Kind);
+    std::string Why;
+    if (!ServerAvailable(Ds, &Why)) {
+      if (::getenv("CI")) ADD_FAILURE() << Why;
+      continue;
+    }
+    const std::string T = TableName("dec_write");
+    ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a DECIMAL(10,2), z DECIMAL(5,0), x DECIMAL(18,4))"});
+    TableDropper Drop{Ds, T};
+    CursorConnection Conn(Ds);
+    TODBC& C = Conn.Describe("SELECT a, z, x FROM " + T);
+    ASSERT_EQ(C.Column(2).FieldClass(), fcBCD);
+    Record W(C);
+    C.InitRecord(W.Data());
+    auto AreaText = [&](int F) {
+      return std::string(reinterpret_cast<const char*>(W.Data() + C.Column(F - 1).DataOffset()));
+    };
+    for (const TFloatCase& K : Floats) {
+      SCOPED_TRACE(K.Typed);
+      C.SetFieldValue(static_cast<std::int16_t>(K.Field), W.Data(), &K.Value);
+      EXPECT_EQ(AreaText(K.Field), K.Written);
+      EXPECT_EQ(FloatToStrF(K.Value, ffFixed, 15, K.Field == 1 ? 2 : 0, DriverFormatSettings()), K.Written);
+      if (std::string(Kind) != "sqlite") {
+        const std::string Cast = std::string("SELECT CAST(") + K.Typed + " AS DECIMAL(" + (K.Field == 1 ? "10,2" : "5,0") + "))";
+        EXPECT_EQ(QuerySql(Ds, Cast)[0][0], K.Written);
+      }
+    }
+    for (const char* Text : Exact) {
+      SCOPED_TRACE(Text);
+      TBcd Value{};
+      ASSERT_TRUE(TryStrToBcd(Text, Value));
+      C.SetFieldValue(3, W.Data(), &Value);
+      EXPECT_EQ(AreaText(3), Text);
+      TBcd Back{};
+      bool Blank = true;
+      ASSERT_EQ(C.GetFieldValue(3, W.Data(), bfCurrent, 0, Blank, &Back), 0);
+      std::string Read;
+      ASSERT_TRUE(TryBcdToStr(Back, Read));
+      EXPECT_EQ(Read, Text);
+    }
+  }
 }
 
 // Decimal text of a float column reads exactly as the general parser

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LiveConnection.h"
+#include "engine/FetchedLength.h"
 #include "support/TestSupport.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/CursorName.h"
@@ -306,7 +307,8 @@ TEST(LayoutParamsTest, RefusesAreasAndBuffersThatDoNotFit) {
 
 // A parameter buffer filled the way the query writes values: text with its
 // terminator, numbers in their C types, the indicator slot holding the
-// value's length or 0 for null.
+// value's length, the empty-value mark for a value of no bytes, or 0 for
+// null.
 class ParamBuffer {
  public:
   ParamBuffer(std::vector<TColumnDesc>& Descs, bool Odbc3)
@@ -316,11 +318,11 @@ class ParamBuffer {
   }
   void Text(int I, const std::string& Value) {
     std::memcpy(FBytes.data() + FLayout.DataOffset(I), Value.c_str(), Value.size() + 1);
-    Slot(I, static_cast<std::uint16_t>(Value.size()));
+    Slot(I, cursor_detail::LengthSlot(Value.size()));
   }
   void Raw(int I, const void* Value, std::size_t Size) {
-    std::memcpy(FBytes.data() + FLayout.DataOffset(I), Value, Size);
-    Slot(I, static_cast<std::uint16_t>(Size));
+    if (Size > 0) std::memcpy(FBytes.data() + FLayout.DataOffset(I), Value, Size);
+    Slot(I, cursor_detail::LengthSlot(Size));
   }
   void Null(int I) { Slot(I, 0); }
   void Slot(int I, std::uint16_t Length) { StoreAt(FBytes.data(), FLayout.IndicatorOffset(I), Length); }
@@ -439,6 +441,34 @@ TEST(BindParamsTest, BindsAndRebindsValuesOnServers) {
     SCOPED_TRACE(Ds.kind);
     ZEPHRIN_REQUIRE_SERVER(Ds);
     CheckBindAndExecute(Ds);
+  }
+}
+
+// An empty text and an empty byte value are values: they are sent as '' and
+// as zero bytes, never as null.
+TEST(BindParamsTest, EmptyValuesAreSentAsEmptyNotNull) {
+  for (const DataSource& Ds : {test::FreshSqlite(), test::Postgres(true), test::MariaDB()}) {
+    SCOPED_TRACE(Ds.kind);
+    ZEPHRIN_REQUIRE_SERVER(Ds);
+    const std::string Bytes = Ds.kind == "postgres" ? "BYTEA" : "VARBINARY(8)";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS empty_params", "CREATE TABLE empty_params (s VARCHAR(8), b " + Bytes + ")"});
+    const bool Odbc3 = IsOdbc3(Ds);
+    std::vector<TColumnDesc> D = {QueryParam(fcZSTRING, 4, 0, Odbc3), QueryParam(fcVARBYTES, 4, 0, Odbc3)};
+    ParamBuffer B(D, Odbc3);
+    B.Text(0, "");
+    B.Raw(1, nullptr, 0);
+    LiveConnection C(Ds);
+    SQLHSTMT S = C.Statement();
+    ASSERT_TRUE(Succeeded(SQLPrepare(
+        S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO empty_params VALUES (?, ?)")), SQL_NTS)));
+    ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS) << Diagnostics(S);
+    EXPECT_EQ(B.Indicator(0), SQL_NTS);
+    EXPECT_EQ(B.Indicator(1), 0);
+    ASSERT_TRUE(Succeeded(SQLExecute(S))) << Diagnostics(S);
+    const auto Rows = test::QuerySql(Ds, "SELECT s IS NULL, b IS NULL, length(s), length(b) FROM empty_params");
+    ASSERT_EQ(Rows.size(), 1u);
+    EXPECT_EQ(Rows[0][2], "0");
+    EXPECT_EQ(Rows[0][3], "0");
   }
 }
 

@@ -10,8 +10,8 @@ namespace zephrin {
 
 /// A string field of at most `Size` characters (default 20). The native value
 /// is zero-terminated text of `Size` + 1 bytes. Longer values are cut to
-/// `Size` characters; an empty text is stored as such (the dataset may read
-/// it back as null).
+/// `Size` characters. An empty text is a value, not null: `SetAsString("")`
+/// stores '' and `Clear` stores null.
 class TStringField : public TField {
  public:
   explicit TStringField(TComponent* AOwner);
