@@ -41,7 +41,15 @@ void TODBCDataSet::SetIndexParams(const TStrings& Value) {
 // of a running transaction; then runs it on the cursor's own statement.
 void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage) {
   const std::string Text = BuildStatementText(Stmt);
-  if (!TestStatementText(GetDBHandle(), Text)) throw EODBCError(InvalidMessage);
+  bool Accepted = false;
+  try {
+    Accepted = TestStatementText(GetDBHandle(), Text);
+  } catch (const ETransactionLost&) {
+    // The database must not report a commit of the lost work as done.
+    GetDataBase()->TransactionLost();
+    throw;
+  }
+  if (!Accepted) throw EODBCError(InvalidMessage);
   Reexecute(*FCursor, Text, FForwardOnly);
   FLastPending = false;
 }

@@ -142,6 +142,7 @@ void TODBCDatabase::Close() {
     TCursorGuard Cursor(crSQLWait);
     EndTran(FHandle, xendABORT);
     FTransactionActive = false;
+    FTransactionLost = false;
   }
   if (S != nullptr) S->CloseDatabaseHandle(this);
   FHandle = nullptr;
@@ -295,12 +296,22 @@ void TODBCDatabase::StartTransaction() {
   TCursorGuard Cursor(crSQLWait);
   StartTran(FHandle, EngineIsolation(FTransIsolation));
   FTransactionActive = true;
+  FTransactionLost = false;
+}
+
+void TODBCDatabase::TransactionLost() {
+  if (FTransactionActive) FTransactionLost = true;
 }
 
 void TODBCDatabase::Commit() {
   CheckActive();
   if (FInTransaction) return;
   FInTransaction = true;
+  if (FTransactionLost) {
+    // The work is gone already: a commit would report success for nothing.
+    EndTransaction(xendABORT);
+    DatabaseError(STransactionLost);
+  }
   EndTransaction(xendCOMMIT);
 }
 
@@ -322,6 +333,7 @@ void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
   if (FTransactionActive) {
     SetAutoCommit(FHandle, true);
     FTransactionActive = false;
+    FTransactionLost = false;
   }
   // A driver that closes or deletes its cursors when a transaction ends
   // leaves the open datasets without a cursor: close them now, so that they

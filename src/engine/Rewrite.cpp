@@ -85,7 +85,7 @@ void RollBackToCheckSavepoint(SQLHDBC Connection) {
   try {
     RunSavepointStatement(Connection, SRollBackToCheckSavepoint);
   } catch (const EODBCError& E) {
-    throw EODBCError(std::string(STransactionDiscarded) + "\r\n" + E.Message());
+    throw ETransactionLost(std::string(STransactionDiscarded) + "\r\n" + E.Message());
   }
 }
 

@@ -8,10 +8,13 @@
 
 #include "ConnectionFixture.h"
 #include "TableFixture.h"
+#include "support/OdbcRecorder.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Messages.h"
+#include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin {
 namespace {
@@ -156,6 +159,51 @@ TEST(FilterTransactionTest, AcceptedTextSeesTheUncommittedRowAndCommitsNothing) 
     T.Db->Rollback();
     EXPECT_EQ(CommittedIds(Ds, Name), (std::vector<std::string>{"1", "2", "3"}));
   });
+}
+
+// When the data source has rolled the whole transaction back while a text
+// was tested (a driver set to undo the transaction on any error; here the
+// return to our savepoint fails), the test raises that loss and Commit
+// refuses to report success for the lost work.
+TEST(FilterTransactionTest, CommitAfterTheDataSourceDroppedTheTransactionRaises) {
+  const DataSource Ds = test::FreshSqlite();
+  const std::string Name = "ftx_lost";
+  MakeRows(Ds, Name);
+  TableOn T(Ds, Name);
+  T.Table->Open();
+  T.Db->StartTransaction();
+  InsertOn(T, Name, 10);
+  {
+    test::OdbcRecording Recording;
+    test::OdbcInjection Rule;
+    Rule.function = "SQLExecDirect";
+    Rule.nth = 2;  // the first returns to the new savepoint at once
+    Rule.when = [](const test::OdbcCall& C) {
+      return C.args.size() > 1 && C.args[1].find("ROLLBACK TO SAVEPOINT") != std::string::npos;
+    };
+    Rule.diagnostics = {{"3B001", "no such savepoint", 1}};
+    test::OdbcRecorder::Inject(Rule);
+    try {
+      SwitchOn(*T.Table, RejectedTexts[0]);
+      ADD_FAILURE() << "a broken text was applied";
+    } catch (const ETransactionLost& E) {
+      EXPECT_NE(E.Message().find("The transaction was rolled back"), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("no such savepoint"), std::string::npos) << E.Message();
+    }
+  }
+  try {
+    T.Db->Commit();
+    ADD_FAILURE() << "Commit reported success for lost work";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), STransactionLost);
+  }
+  EXPECT_FALSE(T.Db->TransactionActive());
+  EXPECT_EQ(CommittedIds(Ds, Name), (std::vector<std::string>{"1", "2", "3"}));
+  // The next transaction commits as usual.
+  T.Db->StartTransaction();
+  InsertOn(T, Name, 11);
+  T.Db->Commit();
+  EXPECT_EQ(CommittedIds(Ds, Name), (std::vector<std::string>{"1", "2", "3", "11"}));
 }
 
 }  // namespace

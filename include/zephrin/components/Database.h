@@ -110,9 +110,16 @@ class TODBCDatabase : public TComponent {
   /// Commits pending work and starts a transaction at `TransIsolation` (or
   /// the driver's default level when the driver does not offer it).
   void StartTransaction();
-  /// End the transaction; nothing while `InTransaction` is set.
+  /// End the transaction; nothing while `InTransaction` is set. `Commit`
+  /// of a transaction the data source has rolled back already
+  /// (`TransactionLost`) rolls back what is left and raises "The data source
+  /// rolled back the transaction; nothing was committed" instead of
+  /// reporting success.
   void Commit();
   void Rollback();
+  /// Records that the data source rolled back the running transaction on
+  /// its own (a driver that undoes the whole transaction on an error).
+  void TransactionLost();
   /// Commits or rolls back and switches the connection back to autocommit.
   /// When the driver closes its cursors at the end of a transaction
   /// (`SQL_CURSOR_COMMIT_BEHAVIOR` / `SQL_CURSOR_ROLLBACK_BEHAVIOR`), the
@@ -144,6 +151,9 @@ class TODBCDatabase : public TComponent {
   bool FHandleConnected = false;
   bool FInTransaction = false;
   bool FTransactionActive = false;
+  // The data source rolled back the running transaction; only while
+  // `FTransactionActive`.
+  bool FTransactionLost = false;
   bool FKeepConnection = true;
   bool FLoginPrompt = true;
   TODBCLoginEvent FOnLogin;

@@ -19,6 +19,13 @@ class EODBCError : public Exception {
   using Exception::Exception;
 };
 
+/// An ODBC failure after which the data source has rolled back the running
+/// transaction: the work done in it is gone.
+class ETransactionLost : public EODBCError {
+ public:
+  using EODBCError::EODBCError;
+};
+
 /// SQLSTATEs that a caller handles itself; `ReportDiagnostics` stays silent
 /// on them only when the caller says so.
 enum TDiagSilence : unsigned {

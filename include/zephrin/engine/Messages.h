@@ -57,5 +57,8 @@ inline constexpr char SEmptySQLStatement[] = "No SQL statement available";
 inline constexpr char SNoParameterValue[] = "No value for parameter '%s'";
 inline constexpr char SNoParameterType[] = "No parameter type for parameter '%s'";
 inline constexpr char SParameterNotFound[] = "Parameter '%s' not found";
+/// Raised by `Commit` when the data source has rolled the transaction back
+/// on its own.
+inline constexpr char STransactionLost[] = "The data source rolled back the transaction; nothing was committed";
 
 }  // namespace zephrin
