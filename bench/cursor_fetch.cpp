@@ -125,7 +125,7 @@ struct Result {
 };
 
 Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat) {
-  const test::DataSource Ds = Kind == "sqlite" ? test::FreshSqlite()
+  const test::DataSource Ds = Kind == "sqlite"     ? test::FreshSqlite()
                               : Kind == "postgres" ? test::Postgres(true)
                                                    : test::MariaDB();
   std::string Why;
@@ -228,21 +228,24 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
   // slow (absolute fetches on MariaDB cost time proportional to the position).
   R.LiteralRows = std::min(Rows, LiteralRows);
   const bool PerRowAbsolute = Conn.Mode == cmPositionedSql;
-  R.Literal = Best(1, R.LiteralRows, [&](double& Time) {
-    return Raw(Time, false, [&](SQLHSTMT S) {
-      long Seen = 0;
-      for (long Block = 0;; ++Block) {
-        if (!Succeeded(SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, Block * RowSet + 1))) return Seen;
-        if (++Seen == R.LiteralRows) return Seen;
-        for (long J = 1; J < RowSet; ++J) {
-          const SQLRETURN Rc = PerRowAbsolute ? SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, Block * RowSet + J + 1)
-                                              : SQLFetchScroll(S, SQL_FETCH_NEXT, 0);
-          if (!Succeeded(Rc)) return Seen;
-          if (++Seen == R.LiteralRows) return Seen;
-        }
-      }
-    });
-  }, "literal");
+  R.Literal = Best(
+      1, R.LiteralRows,
+      [&](double& Time) {
+        return Raw(Time, false, [&](SQLHSTMT S) {
+          long Seen = 0;
+          for (long Block = 0;; ++Block) {
+            if (!Succeeded(SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, Block * RowSet + 1))) return Seen;
+            if (++Seen == R.LiteralRows) return Seen;
+            for (long J = 1; J < RowSet; ++J) {
+              const SQLRETURN Rc = PerRowAbsolute ? SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, Block * RowSet + J + 1)
+                                                  : SQLFetchScroll(S, SQL_FETCH_NEXT, 0);
+              if (!Succeeded(Rc)) return Seen;
+              if (++Seen == R.LiteralRows) return Seen;
+            }
+          }
+        });
+      },
+      "literal");
 
   test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + T});
   return R;
@@ -264,14 +267,18 @@ int main(int Argc, char** Argv) {
       if (I + 1 >= Argc) Die("missing value after " + A);
       return Argv[++I];
     };
-    if (A == "--rows") O.Rows = std::stol(Next());
-    else if (A == "--mariadb-rows") O.MariaRows = std::stol(Next());
-    else if (A == "--repeat") O.Repeat = std::stoi(Next());
+    if (A == "--rows")
+      O.Rows = std::stol(Next());
+    else if (A == "--mariadb-rows")
+      O.MariaRows = std::stol(Next());
+    else if (A == "--repeat")
+      O.Repeat = std::stoi(Next());
     else if (A == "--engines") {
       O.Engines.clear();
       std::stringstream List(Next());
       for (std::string E; std::getline(List, E, ',');) O.Engines.push_back(E);
-    } else Die("unknown argument " + A + " (--rows N, --mariadb-rows N, --repeat N, --engines a,b)");
+    } else
+      Die("unknown argument " + A + " (--rows N, --mariadb-rows N, --repeat N, --engines a,b)");
   }
   test::EnsureOdbcConfig();
   std::vector<Result> Results;

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     while (Q.next()) {
-      Sum += Q.value(0).toInt() + Q.value(1).toString().size() + Q.value(2).toDouble() +
-             Q.value(3).toDate().day() + (Q.value(4).isNull() ? 0 : Q.value(4).toString().size());
+      Sum += Q.value(0).toInt() + Q.value(1).toString().size() + Q.value(2).toDouble() + Q.value(3).toDate().day() +
+             (Q.value(4).isNull() ? 0 : Q.value(4).toString().size());
       ++Rows;
     }
   }

@@ -85,10 +85,14 @@ std::string FillSql(const std::string& Kind, long Rows) {
            ") SELECT n, 'name ' || n, (n % 100000) * 0.25, date('2020-01-01', '+' || (n % 3000) || ' days'), "
            "CASE WHEN n % 3 = 0 THEN NULL ELSE 'opt ' || n END FROM s";
   if (Kind == "postgres")
-    return "INSERT INTO " + T + " SELECT n, 'name ' || n, (n % 100000) * 0.25, DATE '2020-01-01' + (n % 3000), "
-           "CASE WHEN n % 3 = 0 THEN NULL ELSE 'opt ' || n END FROM generate_series(0, " + Last + ") n";
-  return "INSERT INTO " + T + " SELECT seq, CONCAT('name ', seq), (seq % 100000) * 0.25, "
-         "DATE_ADD('2020-01-01', INTERVAL (seq % 3000) DAY), IF(seq % 3 = 0, NULL, CONCAT('opt ', seq)) FROM seq_0_to_" +
+    return "INSERT INTO " + T +
+           " SELECT n, 'name ' || n, (n % 100000) * 0.25, DATE '2020-01-01' + (n % 3000), "
+           "CASE WHEN n % 3 = 0 THEN NULL ELSE 'opt ' || n END FROM generate_series(0, " +
+           Last + ") n";
+  return "INSERT INTO " + T +
+         " SELECT seq, CONCAT('name ', seq), (seq % 100000) * 0.25, "
+         "DATE_ADD('2020-01-01', INTERVAL (seq % 3000) DAY), IF(seq % 3 = 0, NULL, CONCAT('opt ', seq)) FROM "
+         "seq_0_to_" +
          Last;
 }
 
@@ -120,8 +124,10 @@ double Best(int Repeat, long Rows, const std::function<Tally()>& Once, const cha
     const Tally T = Once();
     BestTime = std::min(BestTime, Seconds(Start));
     if (T.Rows != Rows) Die(std::string(Name) + " saw " + std::to_string(T.Rows) + " rows");
-    if (Sum == 0) Sum = T.Sum;
-    else if (std::fabs(T.Sum - Sum) > 1e-6 * std::fabs(Sum)) Die(std::string(Name) + " read other values");
+    if (Sum == 0)
+      Sum = T.Sum;
+    else if (std::fabs(T.Sum - Sum) > 1e-6 * std::fabs(Sum))
+      Die(std::string(Name) + " read other values");
   }
   return BestTime;
 }
@@ -279,7 +285,9 @@ double BrowsePyodbc(const test::DataSource& Ds, long Rows, int Repeat) {
       "c.setdecoding(pyodbc.SQL_CHAR, encoding='utf-8', ctype=pyodbc.SQL_CHAR)\n"
       "t = time.perf_counter()\n"
       "cur = c.cursor()\n"
-      "cur.execute('SELECT * FROM " + std::string(Table) + "')\n"
+      "cur.execute('SELECT * FROM " +
+      std::string(Table) +
+      "')\n"
       "n = 0\n"
       "for r in cur:\n"
       "    a, b, m, d, o = r[0], r[1], float(r[2]), r[3], r[4]\n"
@@ -421,15 +429,20 @@ int main(int Argc, char** Argv) {
       if (I + 1 >= Argc) Die("missing value after " + A);
       return Argv[++I];
     };
-    if (A == "--rows") Rows = std::stol(Next());
-    else if (A == "--repeat") Repeat = std::stoi(Next());
-    else if (A == "--no-memory") Memory = false;
-    else if (A == "--ways") Ways = "," + Next() + ",";
+    if (A == "--rows")
+      Rows = std::stol(Next());
+    else if (A == "--repeat")
+      Repeat = std::stoi(Next());
+    else if (A == "--no-memory")
+      Memory = false;
+    else if (A == "--ways")
+      Ways = "," + Next() + ",";
     else if (A == "--engines") {
       Engines.clear();
       std::stringstream List(Next());
       for (std::string E; std::getline(List, E, ',');) Engines.push_back(E);
-    } else Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory, --ways a,b)");
+    } else
+      Die("unknown argument " + A + " (--rows N, --repeat N, --engines a,b, --no-memory, --ways a,b)");
   }
   const auto Runs = [&](const char* Way) { return Ways.find("," + std::string(Way) + ",") != std::string::npos; };
   test::EnsureOdbcConfig();
@@ -448,12 +461,22 @@ int main(int Argc, char** Argv) {
     {
       RawConnection C(Ds);
       auto Db = OpenDatabase(Ds);
-      if (Runs("raw")) R.Raw = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false); }, "raw", Sum);
-      if (Runs("table")) R.Table = Best(Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
-      if (Runs("forward")) R.Forward = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
-      if (Runs("uni")) R.Uni = Best(Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
+      if (Runs("raw"))
+        R.Raw = Best(
+            Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false); }, "raw", Sum);
+      if (Runs("table"))
+        R.Table = Best(
+            Repeat, Rows, [&] { return BrowseTable(*Db, false); }, "table", Sum);
+      if (Runs("forward"))
+        R.Forward = Best(
+            Repeat, Rows, [&] { return BrowseRaw(C.Dbc, true); }, "forward", Sum);
+      if (Runs("uni"))
+        R.Uni = Best(
+            Repeat, Rows, [&] { return BrowseTable(*Db, true); }, "uni", Sum);
       double Counted = 0;
-      if (Runs("floor")) R.Floor = Best(Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false, false); }, "floor", Counted);
+      if (Runs("floor"))
+        R.Floor = Best(
+            Repeat, Rows, [&] { return BrowseRaw(C.Dbc, false, false); }, "floor", Counted);
     }
     if (Runs("pyodbc")) R.Pyodbc = BrowsePyodbc(Ds, Rows, Repeat);
     if (Runs("qt")) R.Qt = BrowseQt(Ds, Rows, Repeat);
@@ -470,8 +493,9 @@ int main(int Argc, char** Argv) {
     }
     Results.push_back(R);
   }
-  std::printf("%-9s %8s %9s %9s %9s %9s %9s %9s %9s   peak KiB, 10k / 1M rows: unidirectional table; raw forward loop\n",
-              "engine", "rows", "table s", "raw s", "uni s", "forward s", "floor s", "pyodbc s", "qt s");
+  std::printf(
+      "%-9s %8s %9s %9s %9s %9s %9s %9s %9s   peak KiB, 10k / 1M rows: unidirectional table; raw forward loop\n",
+      "engine", "rows", "table s", "raw s", "uni s", "forward s", "floor s", "pyodbc s", "qt s");
   std::string Last = "ratios:";
   for (const Result& R : Results) {
     std::printf("%-9s %8ld %9.3f %9.3f %9.3f %9.3f %9.3f %9s %9s   %ld / %ld; %ld / %ld\n", R.Kind.c_str(), R.Rows,

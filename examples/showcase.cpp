@@ -28,14 +28,15 @@ namespace {
 constexpr const char* kDemoDataSource = "ZephrinDemo";
 
 struct Options {
-  std::string dsn;   // empty: the embedded default
+  std::string dsn;  // empty: the embedded default
   std::string user;
   bool help = false;
 };
 
 void Usage(std::ostream& out) {
   out << "usage: showcase [--dsn NAME [--user USER]]\n"
-         "  without --dsn: the embedded default, data source " << kDemoDataSource
+         "  without --dsn: the embedded default, data source "
+      << kDemoDataSource
       << " (set up by scripts/demo)\n"
          "  the password comes from ZEPHRIN_PASSWORD or is asked for on the terminal\n";
 }
@@ -76,8 +77,7 @@ std::string DemoFolder() {
 }
 
 // One value of a section of an ini file, or nothing.
-std::optional<std::string> IniValue(const std::string& file, const std::string& section,
-                                    const std::string& key) {
+std::optional<std::string> IniValue(const std::string& file, const std::string& section, const std::string& key) {
   std::ifstream in(file);
   std::string line;
   bool inSection = false;
@@ -189,8 +189,8 @@ int Run(const Options& o) {
     const std::string odbcIni = folder + "/odbc.ini";
     auto database = IniValue(odbcIni, kDemoDataSource, "Database");
     if (!database) {
-      std::cerr << "The embedded default is not set up (no data source " << kDemoDataSource << " in "
-                << odbcIni << "). Run scripts/demo to create it.\n";
+      std::cerr << "The embedded default is not set up (no data source " << kDemoDataSource << " in " << odbcIni
+                << "). Run scripts/demo to create it.\n";
       return 1;
     }
     // The embedded default lives in a private configuration: point the

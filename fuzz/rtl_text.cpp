@@ -98,11 +98,26 @@ void Formats(const std::string& T) {
 
 void Variants(const std::string& T) {
   Variant V(T);
-  try { (void)V.AsInteger(); } catch (const EVariantError&) {}
-  try { (void)V.AsDouble(); } catch (const EVariantError&) {}
-  try { (void)V.AsCurrency(); } catch (const EVariantError&) {}
-  try { (void)V.AsBoolean(); } catch (const EVariantError&) {}
-  try { (void)V.AsDateTime(); } catch (const EVariantError&) {}
+  try {
+    (void)V.AsInteger();
+  } catch (const EVariantError&) {
+  }
+  try {
+    (void)V.AsDouble();
+  } catch (const EVariantError&) {
+  }
+  try {
+    (void)V.AsCurrency();
+  } catch (const EVariantError&) {
+  }
+  try {
+    (void)V.AsBoolean();
+  } catch (const EVariantError&) {
+  }
+  try {
+    (void)V.AsDateTime();
+  } catch (const EVariantError&) {
+  }
   (void)VarCompareValue(V, Variant(1));
 }
 

@@ -169,8 +169,7 @@ void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, in
                                 const std::string& ColumnName) {
   const std::string Base = ColumnName.empty() ? std::string(Descriptor.Name()) : ColumnName;
   std::string FieldName = Base;
-  for (int Counter = 1; FieldDefs().IndexOf(FieldName) >= 0; ++Counter)
-    FieldName = Format("%s_%d", {Base, Counter});
+  for (int Counter = 1; FieldDefs().IndexOf(FieldName) >= 0; ++Counter) FieldName = Format("%s_%d", {Base, Counter});
 
   const TFieldClass Class = Descriptor.FieldClass();
   TFieldType Type = Class < FieldClassCount ? ODBCDataTypeMap[Class] : ftUnknown;

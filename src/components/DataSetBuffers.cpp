@@ -56,8 +56,12 @@ unsigned char* Bytes(TRecordBuffer Buffer) { return reinterpret_cast<unsigned ch
   }
 }
 
-TBlobRef* LoadSlot(TRecordBuffer Buffer, int Offset) { return LoadAt<TBlobRef*>(Buffer, static_cast<std::size_t>(Offset)); }
-void StoreSlot(TRecordBuffer Buffer, int Offset, TBlobRef* Ref) { StoreAt(Buffer, static_cast<std::size_t>(Offset), Ref); }
+TBlobRef* LoadSlot(TRecordBuffer Buffer, int Offset) {
+  return LoadAt<TBlobRef*>(Buffer, static_cast<std::size_t>(Offset));
+}
+void StoreSlot(TRecordBuffer Buffer, int Offset, TBlobRef* Ref) {
+  StoreAt(Buffer, static_cast<std::size_t>(Offset), Ref);
+}
 
 }  // namespace
 

@@ -40,8 +40,7 @@ ODBCXType EngineIsolation(TODBCTransIsolation Value) {
 }  // namespace
 
 TODBCDatabase::TODBCDatabase(TComponent* AOwner) : TComponent(AOwner) {
-  if (auto* OwnerSession = dynamic_cast<TODBCSession*>(AOwner); OwnerSession != nullptr &&
-                                                                OwnerSession != Session)
+  if (auto* OwnerSession = dynamic_cast<TODBCSession*>(AOwner); OwnerSession != nullptr && OwnerSession != Session)
     FSession = OwnerSession;
   WatchSession(FSession);
   if (TODBCSession* S = GetSession()) S->AddDatabase(this);
@@ -210,8 +209,7 @@ void TODBCDatabase::Login(TStrings* LoginParams) {
     std::string& P;
     ~TWipe() { Wipe(P); }
   } WipePassword{Password};
-  if (!LoginDialogEx(FDataSourceName, UserName, Password, false))
-    DatabaseErrorFmt(SLoginError, {FDataSourceName});
+  if (!LoginDialogEx(FDataSourceName, UserName, Password, false)) DatabaseErrorFmt(SLoginError, {FDataSourceName});
   LoginParams->SetValues(UserNameKey, UserName);
   LoginParams->SetValues(PasswordKey, Password);
 }
@@ -233,9 +231,7 @@ void TODBCDatabase::SetParams(TStrings* Value) {
 
 void TODBCDatabase::ParamsChanging(TObject*) { CheckInactive(); }
 
-TODBCSession* TODBCDatabase::GetSession() const {
-  return FSession != nullptr ? FSession : Session;
-}
+TODBCSession* TODBCDatabase::GetSession() const { return FSession != nullptr ? FSession : Session; }
 
 void TODBCDatabase::SetSession(TODBCSession* Value) {
   if (GetConnected()) DatabaseError(SDatabaseOpen);

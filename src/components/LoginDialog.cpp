@@ -12,8 +12,7 @@ namespace {
 constexpr int MaxCredentialLength = 31;
 
 template <class T>
-T* Make(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, int Width,
-        int Height) {
+T* Make(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height) {
   auto* C = new T(Form);  // owned by the form
   C->SetName(Name);
   C->SetParent(Parent);
@@ -21,8 +20,8 @@ T* Make(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, i
   return C;
 }
 
-TLabel* MakeCaption(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top,
-                    const char* Caption, TWinControl* FocusControl) {
+TLabel* MakeCaption(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, const char* Caption,
+                    TWinControl* FocusControl) {
   auto* L = new TLabel(Form);
   L->SetName(Name);
   L->SetParent(Parent);
@@ -88,8 +87,7 @@ void TODBCLoginDialog::FormShow(TObject*) {
     FDatabaseName->SetWidth(FMainPanel->ClientWidth() - FDatabaseName->Left() - 5);
 }
 
-bool LoginDialogEx(const std::string& DatabaseName, std::string& UserName, std::string& Password,
-                   bool NameReadOnly) {
+bool LoginDialogEx(const std::string& DatabaseName, std::string& UserName, std::string& Password, bool NameReadOnly) {
   auto Dialog = std::make_unique<TODBCLoginDialog>(Application);
   Dialog->DatabaseName()->SetCaption(DatabaseName);
   Dialog->UserName()->SetText(UserName);

@@ -55,8 +55,7 @@ bool SMBufferExists() {
   return true;
 }
 
-std::string SMClientName(const std::string& Title, const std::string& SessionName,
-                         bool DefaultSession) {
+std::string SMClientName(const std::string& Title, const std::string& SessionName, bool DefaultSession) {
   std::string Name = Title.empty() ? std::string(SUntitled) : Title;
   if (!DefaultSession) Name = Format("%s.%s", {Name, SessionName});
   return Name;
@@ -76,8 +75,7 @@ void TODBCSession::LoadSMClient(bool DesignTime) {
     std::string ClientName = SMClientName(Application->Title(), Name(), FIsDefault);
     auto ClientId = reinterpret_cast<std::intptr_t>(FHandle.load());
     bool Registered = FSMClient->RegisterClient(
-        ClientId, ClientName, this,
-        [this](TObject* Sender, std::int32_t Data) { SMClientSignal(Sender, Data); });
+        ClientId, ClientName, this, [this](TObject* Sender, std::int32_t Data) { SMClientSignal(Sender, Data); });
     if (!Registered) FSMClient.reset();
     FSMLoadFailed = !FSMClient;
   } catch (...) {

@@ -70,9 +70,8 @@ void TODBCParam::SetDataType(TFieldType Value) {
 }
 
 bool TODBCParam::IsEqual(const TODBCParam* Value) const {
-  return Value != nullptr && FData.VType() == Value->FData.VType() &&
-         VarCompareValue(FData, Value->FData) == vrEqual && FName == Value->FName &&
-         FDataType == Value->FDataType && FIsNull == Value->FIsNull &&
+  return Value != nullptr && FData.VType() == Value->FData.VType() && VarCompareValue(FData, Value->FData) == vrEqual &&
+         FName == Value->FName && FDataType == Value->FDataType && FIsNull == Value->FIsNull &&
          FBound == Value->FBound && FParamType == Value->FParamType;
 }
 

@@ -53,8 +53,7 @@ TODBCParamList::TODBCParamList(const TStrings* Params) {
 }
 
 const TColumnDesc& TODBCParamList::FieldDesc(int Index) const {
-  if (Index < 0 || Index >= FFieldCount)
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= FFieldCount) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
   return FFieldDescs[static_cast<std::size_t>(Index)];
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "zephrin/components/Param.h"
 #include "components/ParamNativeValue.h"
+#include "zephrin/components/Param.h"
 #include "zephrin/engine/BcdConvert.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/DateTime.h"
@@ -139,14 +139,12 @@ void TODBCParam::GetData(void* Buffer) const {
       Dest[Text.size()] = 0;
       break;
     }
-    case ftSmallint:
-      StoreLE(Dest, static_cast<std::uint16_t>(FData.AsSmallint()), 2);
-      break;
+    case ftSmallint: StoreLE(Dest, static_cast<std::uint16_t>(FData.AsSmallint()), 2); break;
     case ftWord: {
       const int Value = FData.AsInteger();
       if (Value < 0 || Value > 0xFFFF)
-        throw EVariantError("Overflow while converting variant of type (" +
-                            VarTypeAsText(FData.VType()) + ") into type (Word)");
+        throw EVariantError("Overflow while converting variant of type (" + VarTypeAsText(FData.VType()) +
+                            ") into type (Word)");
       StoreLE(Dest, static_cast<std::uint16_t>(Value), 2);
       break;
     }
@@ -155,22 +153,18 @@ void TODBCParam::GetData(void* Buffer) const {
       StoreLE(Dest, FData.AsBoolean() ? 0xFFFFu : 0u, 2);
       break;
     case ftInteger:
-    case ftAutoInc:
-      StoreLE(Dest, static_cast<std::uint32_t>(FData.AsInteger()), 4);
-      break;
+    case ftAutoInc: StoreLE(Dest, static_cast<std::uint32_t>(FData.AsInteger()), 4); break;
     case ftDate: {
       const TTimeStamp TS = CalendarTimeStamp(FData.AsDateTime(), "date", FName);
       StoreLE(Dest, static_cast<std::uint32_t>(TS.Date), 4);
       break;
     }
-    case ftTime:
-      StoreLE(Dest, static_cast<std::uint32_t>(DateTimeToTimeStamp(FData.AsDateTime()).Time), 4);
-      break;
+    case ftTime: StoreLE(Dest, static_cast<std::uint32_t>(DateTimeToTimeStamp(FData.AsDateTime()).Time), 4); break;
     case ftFloat:
     case ftCurrency: StoreDouble(Dest, FData.AsDouble()); break;
     case ftDateTime:
-      StoreDouble(Dest, static_cast<double>(TimeStampToMSecs(
-                            CalendarTimeStamp(FData.AsDateTime(), "date and time", FName))));
+      StoreDouble(Dest,
+                  static_cast<double>(TimeStampToMSecs(CalendarTimeStamp(FData.AsDateTime(), "date and time", FName))));
       break;
     case ftBCD: {
       TBcd Bcd{};
@@ -220,8 +214,7 @@ void TODBCParam::SetData(const void* Buffer) {
       const double MSecs = LoadDouble(Src);
       // A count that is no number or lies outside the calendar has no time
       // stamp; converting it would overflow.
-      if (!DateTimeMSecsValid(MSecs))
-        throw EConvertError("Invalid date and time value for parameter '" + FName + "'");
+      if (!DateTimeMSecsValid(MSecs)) throw EConvertError("Invalid date and time value for parameter '" + FName + "'");
       const auto Whole = static_cast<std::int64_t>(std::nearbyint(MSecs));
       SetAsDateTime(TimeStampToDateTime(MSecsToTimeStamp(Whole)));
       break;
@@ -231,8 +224,7 @@ void TODBCParam::SetData(const void* Buffer) {
       std::memcpy(&Bcd, Src, sizeof Bcd);
       // The conversion works in 64 digits; a longer record would be read
       // past its end.
-      if (Bcd.Precision > MaxBcdPrecision)
-        throw EConvertError("Invalid BCD value for parameter '" + FName + "'");
+      if (Bcd.Precision > MaxBcdPrecision) throw EConvertError("Invalid BCD value for parameter '" + FName + "'");
       Currency Value = 0;
       ODBCFMTBCDToCurr(Bcd, Value);
       SetAsBCD(Value);
@@ -263,9 +255,7 @@ bool BoundByReference(TFieldType T, const Variant& Data) {
 
 }  // namespace
 
-int TODBCParam::RecBufDataSize() const {
-  return BoundByReference(FDataType, FData) ? ParamRefSlotSize : GetDataSize();
-}
+int TODBCParam::RecBufDataSize() const { return BoundByReference(FDataType, FData) ? ParamRefSlotSize : GetDataSize(); }
 
 void TODBCParam::RecBufGetData(void* Buffer) {
   if (!BoundByReference(FDataType, FData)) {

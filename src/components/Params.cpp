@@ -13,8 +13,7 @@ TODBCParams::~TODBCParams() { Clear(); }
 void TODBCParams::AddParam(TODBCParam* Value) {
   // A parameter belongs to one collection at a time; two owners would free
   // it twice.
-  if (Value->FParamList != nullptr && Value->FParamList != this)
-    Value->FParamList->RemoveParam(Value);
+  if (Value->FParamList != nullptr && Value->FParamList != this) Value->FParamList->RemoveParam(Value);
   FItems.Add(Value);
   Value->FParamList = this;
 }
@@ -30,8 +29,7 @@ void TODBCParams::RemoveParam(TODBCParam* Value) {
   Value->FParamList = nullptr;
 }
 
-TODBCParam* TODBCParams::CreateParam(TFieldType FldType, const std::string& ParamName,
-                                     TODBCParamType ParamType) {
+TODBCParam* TODBCParams::CreateParam(TFieldType FldType, const std::string& ParamName, TODBCParamType ParamType) {
   auto* Param = new TODBCParam(this, ParamType);
   Param->SetName(ParamName);
   Param->SetDataType(FldType);

@@ -111,8 +111,8 @@ void TODBCParams::DefineProperties(TBinaryPropertyFiler& Filer) {
   auto* Ancestor = dynamic_cast<TODBCParams*>(Filer.Ancestor());
   const bool HasData = Ancestor != nullptr ? !IsEqual(Ancestor) : Count() > 0;
   Filer.DefineBinaryProperty(
-      "Data", [this](TStream& Stream) { ReadBinaryData(Stream); },
-      [this](TStream& Stream) { WriteBinaryData(Stream); }, HasData);
+      "Data", [this](TStream& Stream) { ReadBinaryData(Stream); }, [this](TStream& Stream) { WriteBinaryData(Stream); },
+      HasData);
 }
 
 void TODBCParams::ReadBinaryData(TStream& Stream) {

@@ -11,9 +11,7 @@ namespace zephrin {
 
 namespace {
 
-bool IsEditingState(TDataSetState State) {
-  return State == dsEdit || State == dsInsert || State == dsSetKey;
-}
+bool IsEditingState(TDataSetState State) { return State == dsEdit || State == dsInsert || State == dsSetKey; }
 
 // Clears a flag when the scope ends, also on an exception.
 class TFlagScope {
@@ -44,9 +42,7 @@ void TDataLink::SetDataSource(TDataSource* Value) {
     UpdateState();
 }
 
-TDataSet* TDataLink::DataSet() const {
-  return FDataSource != nullptr ? FDataSource->DataSet() : nullptr;
-}
+TDataSet* TDataLink::DataSet() const { return FDataSource != nullptr ? FDataSource->DataSet() : nullptr; }
 
 void TDataLink::SetReadOnly(bool Value) {
   FReadOnly = Value;
@@ -145,8 +141,7 @@ void TDataLink::DataEvent(TDataEvent Event, TDataEventInfo Info) {
     case deDataSetScroll:
     case deLayoutChange: {
       int Distance = 0;
-      if (FDataSource->State() != dsSetKey)
-        Distance = UpdateRange(Event == deDataSetScroll ? Info : 0);
+      if (FDataSource->State() != dsSetKey) Distance = UpdateRange(Event == deDataSetScroll ? Info : 0);
       if (Event == deDataSetChange)
         DataSetChanged();
       else if (Event == deDataSetScroll)
@@ -155,17 +150,10 @@ void TDataLink::DataEvent(TDataEvent Event, TDataEventInfo Info) {
         LayoutChanged();
       break;
     }
-    case deUpdateRecord:
-      UpdateRecord();
-      break;
-    case deCheckBrowseMode:
-      CheckBrowseMode();
-      break;
-    case deFocusControl:
-      FocusControl(InfoField(Info));
-      break;
-    default:
-      break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(InfoField(Info)); break;
+    default: break;
   }
 }
 

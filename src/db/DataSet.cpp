@@ -22,9 +22,7 @@ namespace {
 // Restores a temporary state when the scope ends, also on an exception.
 class TTempState {
  public:
-  TTempState(TDataSetState& State, TDataSetState Temp) : FState(State), FSaved(State) {
-    FState = Temp;
-  }
+  TTempState(TDataSetState& State, TDataSetState Temp) : FState(State), FSaved(State) { FState = Temp; }
   ~TTempState() { FState = FSaved; }
   TTempState(const TTempState&) = delete;
   TTempState& operator=(const TTempState&) = delete;
@@ -202,11 +200,8 @@ void TDataSet::CheckBrowseMode() {
       else
         Cancel();
       break;
-    case dsSetKey:
-      Post();
-      break;
-    default:
-      break;
+    case dsSetKey: Post(); break;
+    default: break;
   }
 }
 
@@ -312,28 +307,16 @@ void TDataSet::SetCurrentRecord(int Index) {
   if (FCurrentRecord == Index) return;
   TRecordBuffer Buffer = FBuffers[static_cast<std::size_t>(Index)];
   switch (GetBookmarkFlag(Buffer)) {
-    case bfCurrent:
-      InternalSetToRecord(Buffer);
-      break;
+    case bfCurrent: InternalSetToRecord(Buffer); break;
     case bfInserted:
       switch (FInsertAnchor) {
-        case TInsertAnchor::Bookmark:
-          InternalSetToRecord(Buffer);
-          break;
-        case TInsertAnchor::First:
-          InternalFirst();
-          break;
-        case TInsertAnchor::Last:
-          InternalLast();
-          break;
+        case TInsertAnchor::Bookmark: InternalSetToRecord(Buffer); break;
+        case TInsertAnchor::First: InternalFirst(); break;
+        case TInsertAnchor::Last: InternalLast(); break;
       }
       break;
-    case bfBOF:
-      InternalFirst();
-      break;
-    case bfEOF:
-      InternalLast();
-      break;
+    case bfBOF: InternalFirst(); break;
+    case bfEOF: InternalLast(); break;
   }
   FCurrentRecord = Index;
 }
@@ -558,8 +541,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) {
-  return FState != dsInactive && FBookmarkSize > 0 &&
-         Bookmark.size() == static_cast<std::size_t>(FBookmarkSize);
+  return FState != dsInactive && FBookmarkSize > 0 && Bookmark.size() == static_cast<std::size_t>(FBookmarkSize);
 }
 
 int TDataSet::BookmarkKeySize() { return FBookmarkSize; }
@@ -848,9 +830,7 @@ void TDataSet::InternalHandleException() { GetApplication().HandleException(this
 TRecordBuffer TDataSet::AllocRecordBuffer() { AbstractError(); }
 void TDataSet::FreeRecordBuffer(TRecordBuffer& /*Buffer*/) { AbstractError(); }
 void TDataSet::InternalInitRecord(TRecordBuffer /*Buffer*/) { AbstractError(); }
-TGetResult TDataSet::GetRecord(TRecordBuffer /*Buffer*/, TGetMode /*GetMode*/, bool /*DoCheck*/) {
-  AbstractError();
-}
+TGetResult TDataSet::GetRecord(TRecordBuffer /*Buffer*/, TGetMode /*GetMode*/, bool /*DoCheck*/) { AbstractError(); }
 int TDataSet::GetRecordSize() { AbstractError(); }
 void TDataSet::GetBookmarkData(TRecordBuffer /*Buffer*/, void* /*Data*/) { AbstractError(); }
 void TDataSet::SetBookmarkData(TRecordBuffer /*Buffer*/, const void* /*Data*/) { AbstractError(); }
@@ -890,11 +870,9 @@ void TDataSet::BindFields(bool Binding) {
       FCalcFieldsSize += Field->DataSize() + 1;
     } else {
       TFieldDef* Def = FFieldDefs.Find(Field->FieldName());
-      if (Def->DataType() != Field->DataType() &&
-          !(Def->DataType() == ftAutoInc && Field->DataType() == ftInteger))
+      if (Def->DataType() != Field->DataType() && !(Def->DataType() == ftAutoInc && Field->DataType() == ftInteger))
         DatabaseErrorFmt(SFieldTypeMismatch,
-                         {Field->DisplayName(), FieldTypeName(Field->DataType()),
-                          FieldTypeName(Def->DataType())},
+                         {Field->DisplayName(), FieldTypeName(Field->DataType()), FieldTypeName(Def->DataType())},
                          this);
       Field->FFieldNo = Def->FieldNo();
       if (Def->InternalCalcField() || Field->FFieldKind == fkInternalCalc) FInternalCalcFields = true;
@@ -930,9 +908,7 @@ void TDataSet::GetFieldList(std::vector<TField*>& List, const std::string& Field
   }
 }
 
-Variant TDataSet::FieldValues(const std::string& FieldName) const {
-  return FieldByName(FieldName)->Value();
-}
+Variant TDataSet::FieldValues(const std::string& FieldName) const { return FieldByName(FieldName)->Value(); }
 
 void TDataSet::SetFieldValues(const std::string& FieldName, const Variant& Value) {
   FieldByName(FieldName)->SetValue(Value);
@@ -941,9 +917,7 @@ void TDataSet::SetFieldValues(const std::string& FieldName, const Variant& Value
 bool TDataSet::GetFieldData(TField* /*Field*/, void* /*Buffer*/) { return false; }
 void TDataSet::SetFieldData(TField* /*Field*/, const void* /*Buffer*/) {}
 
-std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* /*Field*/, TBlobStreamMode /*Mode*/) {
-  return nullptr;
-}
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* /*Field*/, TBlobStreamMode /*Mode*/) { return nullptr; }
 
 void TDataSet::CloseBlob(TField* /*Field*/) {}
 bool TDataSet::GetCurrentRecord(TRecordBuffer /*Buffer*/) { return false; }
@@ -1009,11 +983,8 @@ void TDataSet::DataEvent(TDataEvent Event, TDataEventInfo Info) {
       Field->Change();
       break;
     }
-    case dePropertyChange:
-      FFieldDefs.SetUpdated(false);
-      break;
-    default:
-      break;
+    case dePropertyChange: FFieldDefs.SetUpdated(false); break;
+    default: break;
   }
   if (FDisableCount == 0) {
     NotifyDataSources(Event, Info);

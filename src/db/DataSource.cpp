@@ -62,8 +62,7 @@ void TDataSource::Edit() {
 
 void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent != nullptr &&
-      AComponent == static_cast<TComponent*>(FDataSet)) {
+  if (Operation == opRemove && AComponent != nullptr && AComponent == static_cast<TComponent*>(FDataSet)) {
     // The dataset is going away; it takes itself out of our way.
     FDataSet = nullptr;
     UpdateState();
@@ -117,8 +116,7 @@ void TDataSource::DataEvent(TDataEvent Event, TDataEventInfo Info) {
     case deUpdateRecord:
       if (FOnUpdateData) FOnUpdateData(this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

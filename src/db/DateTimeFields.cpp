@@ -10,9 +10,7 @@ namespace zephrin {
 
 TDateTimeField::TDateTimeField(TComponent* AOwner) : TDateTimeField(AOwner, ftDateTime) {}
 
-TDateTimeField::TDateTimeField(TComponent* AOwner, TFieldType Type) : TField(AOwner) {
-  SetDataType(Type);
-}
+TDateTimeField::TDateTimeField(TComponent* AOwner, TFieldType Type) : TField(AOwner) { SetDataType(Type); }
 
 // Milliseconds since the start of day 0, as a 64-bit float.
 bool TDateTimeField::ReadNative(TDateTime& Value) const {

@@ -21,10 +21,8 @@ bool IsWriteState(TDataSetState State) {
     case dsSetKey:
     case dsCalcFields:
     case dsFilter:
-    case dsNewValue:
-      return true;
-    default:
-      return false;
+    case dsNewValue: return true;
+    default: return false;
   }
 }
 
@@ -81,9 +79,7 @@ void TField::SetDisplayLabel(const std::string& Value) {
   if (FDataSet != nullptr && FDataSet->GetActive()) FDataSet->DataEvent(deLayoutChange, 0);
 }
 
-const std::string& TField::DisplayName() const {
-  return FDisplayLabel.empty() ? FFieldName : FDisplayLabel;
-}
+const std::string& TField::DisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
 
 void TField::SetFieldKind(TFieldKind Value) {
   CheckInactive();
@@ -169,30 +165,16 @@ void TField::SetAsVariantValue(const Variant& Value) {
   // Dispatch by the variant's kind to the typed setters of the class.
   switch (Value.VType()) {
     case varEmpty:
-    case varNull:
-      Clear();
-      break;
+    case varNull: Clear(); break;
     case varSmallint:
     case varInteger:
-    case varByte:
-      SetAsInteger(Value.AsInteger());
-      break;
+    case varByte: SetAsInteger(Value.AsInteger()); break;
     case varSingle:
-    case varDouble:
-      SetAsFloat(Value.AsDouble());
-      break;
-    case varCurrency:
-      SetAsCurrency(Value.AsCurrency());
-      break;
-    case varBoolean:
-      SetAsBoolean(Value.AsBoolean());
-      break;
-    case varDate:
-      SetAsDateTime(Value.AsDateTime());
-      break;
-    default:
-      SetAsString(Value.AsString());
-      break;
+    case varDouble: SetAsFloat(Value.AsDouble()); break;
+    case varCurrency: SetAsCurrency(Value.AsCurrency()); break;
+    case varBoolean: SetAsBoolean(Value.AsBoolean()); break;
+    case varDate: SetAsDateTime(Value.AsDateTime()); break;
+    default: SetAsString(Value.AsString()); break;
   }
 }
 
@@ -258,12 +240,9 @@ void TField::Assign(TPersistent* Source) {
   TComponent::Assign(Source);
 }
 
-void TField::AccessError(const char* TypeName) const {
-  DatabaseErrorFmt(SFieldAccessError, {DisplayName(), TypeName});
-}
+void TField::AccessError(const char* TypeName) const { DatabaseErrorFmt(SFieldAccessError, {DisplayName(), TypeName}); }
 
-void TField::RangeError(const std::string& Value, const std::string& Min,
-                        const std::string& Max) const {
+void TField::RangeError(const std::string& Value, const std::string& Min, const std::string& Max) const {
   DatabaseErrorFmt(SFieldRangeError, {Value, DisplayName(), Min, Max});
 }
 

@@ -47,8 +47,7 @@ TField* CreateFieldOfType(TFieldType Type, TComponent* Owner) {
       Field->SetBlobType(Type);
       return Field;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -4,9 +4,9 @@
 #include "zephrin/db/BlobField.h"
 #include "zephrin/db/DataSet.h"
 #include "zephrin/db/DbMessages.h"
+#include "zephrin/db/FMTBcdField.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/db/FieldClasses.h"
-#include "zephrin/db/FMTBcdField.h"
 #include "zephrin/db/NumericFields.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
@@ -17,16 +17,15 @@ using namespace DbMessages;
 
 const char* FieldTypeName(TFieldType Type) {
   static const char* const Names[FieldTypeCount] = {
-      "Unknown", "String",   "SmallInt", "Integer", "Word",       "Boolean",   "Float",
-      "Currency", "BCD",     "Date",     "Time",    "DateTime",   "Bytes",     "VarBytes",
-      "AutoInc", "Blob",     "Memo",     "Graphic", "FmtMemo",    "ParadoxOle", "DBaseOle",
-      "TypedBinary", "Cursor", "FMTBcd"};
+      "Unknown", "String",  "SmallInt", "Integer",    "Word",     "Boolean",     "Float",   "Currency",
+      "BCD",     "Date",    "Time",     "DateTime",   "Bytes",    "VarBytes",    "AutoInc", "Blob",
+      "Memo",    "Graphic", "FmtMemo",  "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",  "FMTBcd"};
   auto Index = static_cast<int>(Type);
   return Index < FieldTypeCount ? Names[Index] : "Unknown";
 }
 
-TFieldDef::TFieldDef(TFieldDefs* AOwner, std::string AName, TFieldType ADataType, int ASize,
-                     bool ARequired, int AFieldNo)
+TFieldDef::TFieldDef(TFieldDefs* AOwner, std::string AName, TFieldType ADataType, int ASize, bool ARequired,
+                     int AFieldNo)
     : FOwner(AOwner),
       FName(std::move(AName)),
       FDataType(ADataType),
@@ -57,11 +56,8 @@ TField* TFieldDef::CreateField(TComponent* Owner, TDataSet* DataSet) const {
       case ftFmtMemo:
       case ftParadoxOle:
       case ftDBaseOle:
-      case ftTypedBinary:
-        Field->SetSize(FSize);
-        break;
-      default:
-        break;
+      case ftTypedBinary: Field->SetSize(FSize); break;
+      default: break;
     }
     if (FDataType == ftBCD && FPrecision > 0) static_cast<TBCDField*>(Field)->SetPrecision(FPrecision);
     if (FDataType == ftFMTBcd && FPrecision > 0) static_cast<TFMTBCDField*>(Field)->SetPrecision(FPrecision);
@@ -96,8 +92,7 @@ TFieldDefs::TFieldDefs(TDataSet* ADataSet) : FDataSet(ADataSet) {}
 TFieldDefs::~TFieldDefs() = default;
 
 TFieldDef* TFieldDefs::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   return FItems[static_cast<std::size_t>(Index)].get();
 }
 
@@ -105,8 +100,7 @@ TFieldDef* TFieldDefs::Add(const std::string& Name, TFieldType DataType, int Siz
   return AddFieldDef(Name, DataType, Size, Required, Count() + 1);
 }
 
-TFieldDef* TFieldDefs::AddFieldDef(const std::string& Name, TFieldType DataType, int Size,
-                                   bool Required, int FieldNo) {
+TFieldDef* TFieldDefs::AddFieldDef(const std::string& Name, TFieldType DataType, int Size, bool Required, int FieldNo) {
   FItems.push_back(std::make_unique<TFieldDef>(this, Name, DataType, Size, Required, FieldNo));
   FUpdated = false;
   return FItems.back().get();

@@ -31,11 +31,9 @@ TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {}
 
 // --- Integers -------------------------------------------------------------------
 
-TIntegerField::TIntegerField(TComponent* AOwner)
-    : TIntegerField(AOwner, ftInteger, INT32_MIN, INT32_MAX) {}
+TIntegerField::TIntegerField(TComponent* AOwner) : TIntegerField(AOwner, ftInteger, INT32_MIN, INT32_MAX) {}
 
-TIntegerField::TIntegerField(TComponent* AOwner, TFieldType Type, std::int64_t Low,
-                             std::int64_t High)
+TIntegerField::TIntegerField(TComponent* AOwner, TFieldType Type, std::int64_t Low, std::int64_t High)
     : TNumericField(AOwner), FTypeLow(Low), FTypeHigh(High) {
   SetDataType(Type);
 }
@@ -94,8 +92,7 @@ double TIntegerField::GetAsFloat() const { return GetAsInteger(); }
 
 void TIntegerField::SetAsFloatValue(double Value) {
   std::int64_t Number = 0;
-  if (!RoundToInt64(Value, Number))
-    RangeError(FloatToStr(Value), IntToStr(FTypeLow), IntToStr(FTypeHigh));
+  if (!RoundToInt64(Value, Number)) RangeError(FloatToStr(Value), IntToStr(FTypeLow), IntToStr(FTypeHigh));
   CheckRange(Number);
   WriteNative(static_cast<std::int32_t>(Number));
 }
@@ -118,8 +115,7 @@ void TIntegerField::GetText(std::string& Text, bool DisplayText) const {
     Text = IntToStr(Value);
 }
 
-TSmallintField::TSmallintField(TComponent* AOwner)
-    : TIntegerField(AOwner, ftSmallint, INT16_MIN, INT16_MAX) {}
+TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner, ftSmallint, INT16_MIN, INT16_MAX) {}
 
 // The dataset delivers 16-bit values in a 4-byte buffer, the value in its
 // first (low) two bytes.
@@ -157,8 +153,7 @@ void TWordField::WriteNative(std::int32_t Value) {
   SetData(Buffer);
 }
 
-TAutoIncField::TAutoIncField(TComponent* AOwner)
-    : TIntegerField(AOwner, ftAutoInc, INT32_MIN, INT32_MAX) {}
+TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner, ftAutoInc, INT32_MIN, INT32_MAX) {}
 
 // --- Floats -------------------------------------------------------------------------
 
@@ -268,8 +263,7 @@ void TBCDField::SetAsStringValue(const std::string& Value) {
     return;
   }
   Currency Number = 0;
-  if (!TryStrToCurr(Text, Number, *GetFormatSettings()))
-    DatabaseErrorFmt(SInvalidFloatValue, {Value, DisplayName()});
+  if (!TryStrToCurr(Text, Number, *GetFormatSettings())) DatabaseErrorFmt(SInvalidFloatValue, {Value, DisplayName()});
   SetAsCurrency(Number);
 }
 
@@ -301,8 +295,7 @@ Currency TBCDField::GetAsCurrency() const {
 void TBCDField::SetAsCurrencyValue(Currency Value) {
   CheckDataSet();
   TBcd Buffer{};
-  if (!DataSet()->CurrToBCD(Value, &Buffer, FPrecision, Size()))
-    DatabaseErrorFmt(SFieldValueError, {DisplayName()});
+  if (!DataSet()->CurrToBCD(Value, &Buffer, FPrecision, Size())) DatabaseErrorFmt(SFieldValueError, {DisplayName()});
   SetData(&Buffer);
 }
 

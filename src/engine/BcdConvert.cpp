@@ -98,8 +98,7 @@ bool ODBCFMTBCDToCurr(const TBcd& BCD, Currency& Curr) {
 }
 
 bool ODBCCurrToFMTBCD(Currency Curr, TBcd& BCD, int Precision, int Decimals) {
-  if (Precision < 0 || Precision > MaxDigits || Decimals < 0 || Decimals > PlacesMask)
-    return false;
+  if (Precision < 0 || Precision > MaxDigits || Decimals < 0 || Decimals > PlacesMask) return false;
 
   BCD.Precision = static_cast<std::uint8_t>(Precision);
   BCD.SignSpecialPlaces = static_cast<std::uint8_t>(Decimals);
@@ -137,8 +136,7 @@ bool ODBCCurrToFMTBCD(Currency Curr, TBcd& BCD, int Precision, int Decimals) {
   if (u != 0) return false;
 
   const int used = (Precision + 1) / 2;
-  for (int k = 0; k < used; ++k)
-    BCD.Fraction[k] = static_cast<std::uint8_t>((digits[2 * k] << 4) | digits[2 * k + 1]);
+  for (int k = 0; k < used; ++k) BCD.Fraction[k] = static_cast<std::uint8_t>((digits[2 * k] << 4) | digits[2 * k + 1]);
   return true;
 }
 

@@ -137,8 +137,8 @@ void TODBC::ReadLongValuesOfRow(int CacheRowIndex) {
 // row must still be in the cached block.
 const std::string* TODBC::PreReadValue(const void* RowPos, int Column, bool& IsNull) const {
   const std::int32_t Position = LoadAt<std::int32_t>(RowPos, 0);
-  const std::size_t K = static_cast<std::size_t>(
-      std::find(FLongColumns.begin(), FLongColumns.end(), Column) - FLongColumns.begin());
+  const std::size_t K =
+      static_cast<std::size_t>(std::find(FLongColumns.begin(), FLongColumns.end(), Column) - FLongColumns.begin());
   const std::int64_t First = static_cast<std::int64_t>(FBlock) * FRowSetSize;
   const std::int64_t Last = FEndPos >= 0 ? std::min<std::int64_t>(First + FRowSetSize, FEndPos) : First + FRowSetSize;
   if (FBlock < 0 || Position < First || Position >= Last || K >= FLongColumns.size()) {

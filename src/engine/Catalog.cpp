@@ -39,14 +39,13 @@ SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List) {
   std::array<SQLCHAR, DataSourceBufferSize> Description{};
   SQLSMALLINT NameLength = 0;
   SQLSMALLINT DescriptionLength = 0;
-  SQLRETURN rc = SQLDataSources(Env, SQL_FETCH_FIRST, Name.data(), DataSourceBufferSize,
-                                &NameLength, Description.data(), DataSourceBufferSize,
-                                &DescriptionLength);
+  SQLRETURN rc = SQLDataSources(Env, SQL_FETCH_FIRST, Name.data(), DataSourceBufferSize, &NameLength,
+                                Description.data(), DataSourceBufferSize, &DescriptionLength);
   while (rc == SQL_SUCCESS) {
     Name.back() = 0;
     List.Add(reinterpret_cast<const char*>(Name.data()));
-    rc = SQLDataSources(Env, SQL_FETCH_NEXT, Name.data(), DataSourceBufferSize, &NameLength,
-                        Description.data(), DataSourceBufferSize, &DescriptionLength);
+    rc = SQLDataSources(Env, SQL_FETCH_NEXT, Name.data(), DataSourceBufferSize, &NameLength, Description.data(),
+                        DataSourceBufferSize, &DescriptionLength);
   }
   return rc;
 }
@@ -75,10 +74,10 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   std::array<SQLCHAR, CatalogNameBufferSize> Table{};
   SQLLEN SchemaInd = 0;
   SQLLEN TableInd = 0;
-  CheckResult(SQLBindCol(H, 2, SQL_C_CHAR, Schema.data(), CatalogNameBufferSize, &SchemaInd),
-              SQL_HANDLE_STMT, H, "SQLBindCol");
-  CheckResult(SQLBindCol(H, 3, SQL_C_CHAR, Table.data(), CatalogNameBufferSize, &TableInd),
-              SQL_HANDLE_STMT, H, "SQLBindCol");
+  CheckResult(SQLBindCol(H, 2, SQL_C_CHAR, Schema.data(), CatalogNameBufferSize, &SchemaInd), SQL_HANDLE_STMT, H,
+              "SQLBindCol");
+  CheckResult(SQLBindCol(H, 3, SQL_C_CHAR, Table.data(), CatalogNameBufferSize, &TableInd), SQL_HANDLE_STMT, H,
+              "SQLBindCol");
 
   for (;;) {
     Schema.front() = 0;
@@ -91,8 +90,7 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
     }
     Schema.back() = 0;
     Table.back() = 0;
-    std::string TableName =
-        TableInd == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(Table.data());
+    std::string TableName = TableInd == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(Table.data());
     const char* SchemaName = reinterpret_cast<const char*>(Schema.data());
     if (SchemaInd != SQL_NULL_DATA && SchemaName[0] != 0)
       List.Add(std::string(SchemaName) + "." + TableName);

@@ -10,9 +10,7 @@ namespace {
 
 constexpr SQLUINTEGER LoginTimeoutSeconds = 30;
 
-SQLPOINTER IntegerValue(SQLUINTEGER Value) {
-  return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Value));
-}
+SQLPOINTER IntegerValue(SQLUINTEGER Value) { return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Value)); }
 
 SQLCHAR* Text(const std::string& S) {
   // The driver manager takes non-const pointers to input texts.
@@ -27,9 +25,8 @@ SQLUINTEGER CapabilityWord(SQLHDBC Dbc, SQLUSMALLINT InfoType) {
 
 }  // namespace
 
-SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName,
-                  const std::string& UserName, const std::string& Password,
-                  TCursorMode& CursorMode) {
+SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, const std::string& UserName,
+                  const std::string& Password, TCursorMode& CursorMode) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
   if (!Succeeded(rc)) {
     // A failed allocation leaves its diagnostics on the environment.
@@ -56,8 +53,7 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName,
     }
   }
 
-  rc = SQLConnect(Dbc, Text(DataSourceName), SQL_NTS, Text(UserName), SQL_NTS, Text(Password),
-                  SQL_NTS);
+  rc = SQLConnect(Dbc, Text(DataSourceName), SQL_NTS, Text(UserName), SQL_NTS, Text(Password), SQL_NTS);
   if (!Succeeded(rc)) {
     SQLHDBC Old = Dbc;
     Dbc = SQL_NULL_HDBC;
@@ -71,8 +67,7 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName,
   // word is read only otherwise.
   SQLUINTEGER Keyset = CapabilityWord(Dbc, SQL_KEYSET_CURSOR_ATTRIBUTES1);
   SQLUINTEGER Static = 0;
-  if (!HasCapabilities(Keyset, SetPosCapabilities))
-    Static = CapabilityWord(Dbc, SQL_STATIC_CURSOR_ATTRIBUTES1);
+  if (!HasCapabilities(Keyset, SetPosCapabilities)) Static = CapabilityWord(Dbc, SQL_STATIC_CURSOR_ATTRIBUTES1);
   CursorMode = ChooseCursorMode(Keyset, Static);
   return rc;
 }

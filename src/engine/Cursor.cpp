@@ -70,8 +70,7 @@ void TCursorProps::SetServerName(std::string_view Value) {
 
 void TODBC::SetProcedureDescriber(TProcDescriber Describer) { GProcedureDescriber = Describer; }
 
-TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
-             bool ProcFlag)
+TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode, bool ProcFlag)
     : FCursorMode(CursorMode), FConnection(Connection), FStatement(Statement), FName(Name) {
   FProps.SetName(Name);
   Describe(Name, ProcFlag);
@@ -84,8 +83,7 @@ TODBC::~TODBC() {
 
 void TODBC::Describe(const std::string& Name, bool ProcFlag) {
   if (ProcFlag) {
-    if (!GProcedureDescriber)
-      RaiseEngineError("IM001", "Stored procedure '" + Name + "' cannot be described here");
+    if (!GProcedureDescriber) RaiseEngineError("IM001", "Stored procedure '" + Name + "' cannot be described here");
     GProcedureDescriber(*this);
   } else {
     DescribeResult(Name);
@@ -131,8 +129,8 @@ void TODBC::FinishProps() {
   // path): it is read into a buffer of its own and cut to 31 characters.
   std::vector<SQLCHAR> Server(1024, 0);
   SQLSMALLINT Length = 0;
-  SQLRETURN Rc = SQLGetInfo(FConnection, SQL_SERVER_NAME, Server.data(),
-                            static_cast<SQLSMALLINT>(Server.size()), &Length);
+  SQLRETURN Rc =
+      SQLGetInfo(FConnection, SQL_SERVER_NAME, Server.data(), static_cast<SQLSMALLINT>(Server.size()), &Length);
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_DBC, FConnection, Rc, "SQLGetInfo");
   Server.back() = 0;
   FProps.SetServerName(reinterpret_cast<const char*>(Server.data()));

@@ -11,8 +11,7 @@ namespace zephrin::cursor_detail {
 
 /// Hands a failing return code to the diagnostics routine and makes sure the
 /// operation ends with an exception, also where the routine stays silent.
-[[noreturn]] inline void RaiseDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN Rc,
-                                          const char* Call) {
+[[noreturn]] inline void RaiseDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN Rc, const char* Call) {
   std::string SqlState;
   ReportDiagnostics(HandleType, Handle, Rc, SqlState, false, Call);
   throw EODBCError(NoDiagnosticText(Call, Rc));

@@ -36,8 +36,8 @@ std::string BaseTypeName(std::string Name) {
 // columns as SQL_CHAR and hands their values over as character data only
 // as X'..' literals; read as bytes they arrive whole.
 bool IsBinaryTypeName(const std::string& Base) {
-  return Base == "BLOB" || Base == "LONGVARBINARY" || Base == "VARBINARY" || Base == "BINARY" ||
-         Base == "IMAGE" || Base == "BYTEA" || Base == "LONGBLOB" || Base == "MEDIUMBLOB";
+  return Base == "BLOB" || Base == "LONGVARBINARY" || Base == "VARBINARY" || Base == "BINARY" || Base == "IMAGE" ||
+         Base == "BYTEA" || Base == "LONGBLOB" || Base == "MEDIUMBLOB";
 }
 
 // Whether a column that the driver calls character data is declared as a
@@ -46,9 +46,7 @@ bool IsBinaryTypeName(const std::string& Base) {
 // declared).
 bool IsDecimalTypeName(const std::string& Base) { return Base == "DECIMAL" || Base == "NUMERIC" || Base == "DEC"; }
 
-bool IsUnicodeChar(SQLSMALLINT Type) {
-  return Type == SQL_WCHAR || Type == SQL_WVARCHAR || Type == SQL_WLONGVARCHAR;
-}
+bool IsUnicodeChar(SQLSMALLINT Type) { return Type == SQL_WCHAR || Type == SQL_WVARCHAR || Type == SQL_WLONGVARCHAR; }
 
 bool IsCharacter(SQLSMALLINT Type) { return Type == SQL_CHAR || Type == SQL_VARCHAR || Type == SQL_LONGVARCHAR; }
 
@@ -69,21 +67,17 @@ SQLSMALLINT BufferTypeOf(SQLSMALLINT Type) {
     case SQL_NUMERIC:
     case SQL_DECIMAL:
     case SQL_VARCHAR:
-    case SQL_LONGVARCHAR:
-      return SQL_C_CHAR;
+    case SQL_LONGVARCHAR: return SQL_C_CHAR;
     case SQL_INTEGER: return SQL_C_LONG;
     case SQL_SMALLINT:
-    case SQL_TINYINT:
-      return SQL_C_SHORT;
+    case SQL_TINYINT: return SQL_C_SHORT;
     case SQL_FLOAT:
     case SQL_REAL:
-    case SQL_DOUBLE:
-      return SQL_C_DOUBLE;
+    case SQL_DOUBLE: return SQL_C_DOUBLE;
     case SQL_BIT: return SQL_C_BIT;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-      return SQL_C_BINARY;
+    case SQL_LONGVARBINARY: return SQL_C_BINARY;
     default: return SQL_C_DEFAULT;
   }
 }
@@ -94,28 +88,22 @@ TFieldClass FieldClassOf(SQLSMALLINT Type, TFieldSubClass& SubClass) {
   SubClass = 0;
   switch (Type) {
     case SQL_CHAR:
-    case SQL_VARCHAR:
-      return fcZSTRING;
+    case SQL_VARCHAR: return fcZSTRING;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
     case SQL_FLOAT:
     case SQL_REAL:
-    case SQL_DOUBLE:
-      return fcFLOAT;
+    case SQL_DOUBLE: return fcFLOAT;
     case SQL_INTEGER: return fcINT32;
     case SQL_SMALLINT:
-    case SQL_TINYINT:
-      return fcINT16;
+    case SQL_TINYINT: return fcINT16;
     case SQL_BIT: return fcBOOL;
     case SQL_TYPE_DATE:
-    case SQL_DATE:
-      return fcDATE;
+    case SQL_DATE: return fcDATE;
     case SQL_TYPE_TIME:
-    case SQL_TIME:
-      return fcTIME;
+    case SQL_TIME: return fcTIME;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP:
-      return fcTIMESTAMP;
+    case SQL_TIMESTAMP: return fcTIMESTAMP;
     case SQL_BINARY: return fcBYTES;
     case SQL_VARBINARY: return fcVARBYTES;
     case SQL_LONGVARCHAR: SubClass = fscMEMO; return fcBLOB;
@@ -128,14 +116,12 @@ TFieldClass FieldClassOf(SQLSMALLINT Type, TFieldSubClass& SubClass) {
 struct TAttributeIds {
   SQLUSMALLINT Name, Updatable, Type, Scale, TextSize, Precision, Length;
 };
-constexpr TAttributeIds Odbc2Ids{SQL_COLUMN_NAME,  SQL_COLUMN_UPDATABLE, SQL_COLUMN_TYPE,
-                                 SQL_COLUMN_SCALE, SQL_COLUMN_PRECISION, SQL_COLUMN_PRECISION,
-                                 SQL_COLUMN_LENGTH};
+constexpr TAttributeIds Odbc2Ids{SQL_COLUMN_NAME,      SQL_COLUMN_UPDATABLE, SQL_COLUMN_TYPE,  SQL_COLUMN_SCALE,
+                                 SQL_COLUMN_PRECISION, SQL_COLUMN_PRECISION, SQL_COLUMN_LENGTH};
 // Character and binary lengths are taken in octets, so that multi-byte text
 // fits its buffer.
-constexpr TAttributeIds Odbc3Ids{SQL_DESC_NAME,      SQL_DESC_UPDATABLE, SQL_DESC_CONCISE_TYPE,
-                                 SQL_DESC_SCALE,     SQL_DESC_PRECISION, SQL_DESC_PRECISION,
-                                 SQL_DESC_OCTET_LENGTH};
+constexpr TAttributeIds Odbc3Ids{SQL_DESC_NAME,      SQL_DESC_UPDATABLE, SQL_DESC_CONCISE_TYPE, SQL_DESC_SCALE,
+                                 SQL_DESC_PRECISION, SQL_DESC_PRECISION, SQL_DESC_OCTET_LENGTH};
 
 // Decimal digits a double holds exactly: decimal columns of more digits are
 // read as exact decimals.
@@ -383,9 +369,7 @@ void SizeColumn(TAttributeReader& Reader, SQLUSMALLINT N, const TColumnKind& K, 
       D.SetUnits(0);
       D.SetDataLength(1);
       break;
-    default:
-      SizeTextOrBytes(Reader, N, K, D);
-      break;
+    default: SizeTextOrBytes(Reader, N, K, D); break;
   }
 }
 

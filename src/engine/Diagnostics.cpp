@@ -29,23 +29,20 @@ const char* ReturnCodeName(SQLRETURN RetCode) {
 
 }  // namespace
 
-std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState,
-                           int& Count) {
+std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState, int& Count) {
   SqlState.clear();
   Count = 0;
   std::string Text;
   if (Handle == SQL_NULL_HANDLE) return Text;
   SQLINTEGER Number = 0;
-  SQLRETURN rc = SQLGetDiagField(HandleType, Handle, 0, SQL_DIAG_NUMBER, &Number,
-                                 sizeof(Number), nullptr);
+  SQLRETURN rc = SQLGetDiagField(HandleType, Handle, 0, SQL_DIAG_NUMBER, &Number, sizeof(Number), nullptr);
   if (!Succeeded(rc) || Number <= 0) return Text;
   for (SQLSMALLINT Rec = 1; Rec <= Number; ++Rec) {
     std::array<SQLCHAR, 6> State{};
     std::array<SQLCHAR, MessageBufferSize> Message{};
     SQLINTEGER Native = 0;
     SQLSMALLINT Length = 0;
-    rc = SQLGetDiagRec(HandleType, Handle, Rec, State.data(), &Native, Message.data(),
-                       MessageBufferSize, &Length);
+    rc = SQLGetDiagRec(HandleType, Handle, Rec, State.data(), &Native, Message.data(), MessageBufferSize, &Length);
     if (!Succeeded(rc)) break;
     State.back() = 0;
     Message.back() = 0;
@@ -76,9 +73,8 @@ std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode) {
   return Text;
 }
 
-void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode,
-                       std::string& SqlState, bool FreeHandle, const char* CallName,
-                       unsigned Silence) {
+void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode, std::string& SqlState,
+                       bool FreeHandle, const char* CallName, unsigned Silence) {
   int Count = 0;
   std::string Text = DiagnosticText(HandleType, Handle, SqlState, Count);
   if (FreeHandle && Handle != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, Handle);
@@ -96,8 +92,7 @@ void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCo
   throw EODBCError(Text);
 }
 
-SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle,
-                      const char* CallName, bool Strict) {
+SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName, bool Strict) {
   if (RetCode == SQL_SUCCESS) return RetCode;
   if (RetCode == SQL_SUCCESS_WITH_INFO && !Strict) return RetCode;
   std::string SqlState;

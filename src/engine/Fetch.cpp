@@ -34,8 +34,14 @@ void TODBC::PrepareFetchPlan() {
     const TColumnDesc& D = FColumns[I];
     const TFieldClass Class = D.FieldClass();
     if (Class == fcBLOB || Class == fcUNKNOWN) continue;
-    TBoundSlot Slot{static_cast<std::uint32_t>(I), D.IndicatorOffset(), SQL_NO_TOTAL, 0, D.DataOffset(),
-                    static_cast<std::uint16_t>(D.AreaLength()), 0, KeepsEmptyValues(D)};
+    TBoundSlot Slot{static_cast<std::uint32_t>(I),
+                    D.IndicatorOffset(),
+                    SQL_NO_TOTAL,
+                    0,
+                    D.DataOffset(),
+                    static_cast<std::uint16_t>(D.AreaLength()),
+                    0,
+                    KeepsEmptyValues(D)};
     const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
     if (const std::size_t Longest = LongestValue(D); Longest > 0) {
       // Texts (with their terminator) and bytes that the area holds whole.
@@ -122,8 +128,8 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate,
   FLongNulls.assign(FLongValues.size(), 1);
   PrepareFetchPlan();
   // Rows hold at least the described row image, whatever size was asked.
-  const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)),
-                                                FProps.RecordSize());
+  const std::size_t Row =
+      std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)), FProps.RecordSize());
   FRecordSize = static_cast<std::int32_t>(Row);
   FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
   FCacheStride = Row;
@@ -188,7 +194,8 @@ SQLRETURN TODBC::NoMoreRows() {
 }
 
 SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
-  if (FCache.empty()) RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
+  if (FCache.empty())
+    RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
   std::int32_t First = FBlock * FRowSetSize + 1;
   if (FCursorMode == cmPositionedSql) First = MapRow(First);
   // A block comes in one call where the row array serves: forward-only

@@ -16,8 +16,7 @@ SQLRETURN AllocEnvironment(SQLHENV& Env) {
     ReportDiagnostics(SQL_HANDLE_ENV, NewEnv, rc, State, false, "SQLAllocHandle");
     return rc;
   }
-  rc = SQLSetEnvAttr(NewEnv, SQL_ATTR_ODBC_VERSION,
-                     reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0);
+  rc = SQLSetEnvAttr(NewEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0);
   if (!Succeeded(rc)) {
     // The half-made environment is released with the report, so a failed
     // start leaves nothing behind.

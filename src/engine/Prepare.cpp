@@ -217,9 +217,7 @@ namespace {
 constexpr long long MaxParamBuffer = 0x7fffffffLL;
 
 // The 16-bit view of an offset in a descriptor: exact below 65535.
-std::uint16_t NarrowOffset(long long Offset) {
-  return static_cast<std::uint16_t>(Offset < 0xffff ? Offset : 0xffff);
-}
+std::uint16_t NarrowOffset(long long Offset) { return static_cast<std::uint16_t>(Offset < 0xffff ? Offset : 0xffff); }
 
 struct TPlannedParam {
   SQLSMALLINT BufferType;
@@ -308,8 +306,8 @@ SQLLEN TextIndicator(const unsigned char* Data, std::size_t AreaLength) {
 
 }  // namespace
 
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout,
-                     bool IndicatorsOnly, SQLLEN* Indicators, unsigned char* Buffer) {
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, bool IndicatorsOnly,
+                     SQLLEN* Indicators, unsigned char* Buffer) {
   if (Count > Layout.Count())
     throw EDatabaseError("The parameter layout holds " + std::to_string(Layout.Count()) + " parameters, not " +
                          std::to_string(Count));
@@ -369,9 +367,8 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TP
     Indicators[i - 1] = Indicator;
 
     if (!IndicatorsOnly) {
-      Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, BufferType, SqlType,
-                            ColumnSize, DecimalDigits, Data, static_cast<SQLLEN>(D.DataLength()),
-                            &Indicators[i - 1]);
+      Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, BufferType, SqlType, ColumnSize,
+                            DecimalDigits, Data, static_cast<SQLLEN>(D.DataLength()), &Indicators[i - 1]);
       // A failed binding stops here without a message: the statement keeps
       // the driver's diagnostics, and the next execution reports its own.
       if (!Succeeded(Rc)) return Rc;
@@ -407,8 +404,8 @@ SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* De
       case paramRET: Direction = SQL_PARAM_OUTPUT; break;
       default: break;
     }
-    Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(I), Direction, BufferType, SqlType, ColumnSize, 0,
-                          Data, static_cast<SQLLEN>(Length), &Indicators[I - 1]);
+    Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(I), Direction, BufferType, SqlType, ColumnSize, 0, Data,
+                          static_cast<SQLLEN>(Length), &Indicators[I - 1]);
     if (!Succeeded(Rc)) return Rc;
   }
   return Rc;

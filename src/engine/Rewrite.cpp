@@ -122,8 +122,7 @@ void Reexecute(TODBC& Cursor, const std::string& Text, bool UniDirectional) {
   const SQLHSTMT Statement = Cursor.Statement();
   SQLCloseCursor(Statement);
 
-  const SQLRETURN Rc =
-      SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
+  const SQLRETURN Rc = SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
   // The preparation is strict: an information answer is shown. The text is
   // prepared all the same, so it is executed and fetched as well, instead of
   // leaving an open dataset on a closed cursor.

@@ -110,8 +110,7 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
                        : FForwardOnly ? SQLFetch(FStatement)
                                       : SQLFetchScroll(FStatement, SQL_FETCH_NEXT, 0);
   const std::int32_t Fetched =
-      Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(FRowSetSize)))
-                    : 0;
+      Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(FRowSetSize))) : 0;
   if (Rc == SQL_NO_DATA || (Succeeded(Rc) && Fetched == 0)) {
     FOdbcRow = -1;
     return NoMoreRows();

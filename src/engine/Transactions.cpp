@@ -30,8 +30,7 @@ SQLRETURN StartTran(SQLHDBC Dbc, ODBCXType Isolation) {
   SQLGetInfo(Dbc, SQL_DEFAULT_TXN_ISOLATION, &Default, sizeof(Default), nullptr);
   SQLUINTEGER Level = ChooseIsolation(Isolation, Options, Default);
   if (Level != 0) {
-    rc = SQLSetConnectAttr(Dbc, SQL_ATTR_TXN_ISOLATION,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Level)), 0);
+    rc = SQLSetConnectAttr(Dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Level)), 0);
     CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLSetConnectAttr");
   }
   return SetAutoCommit(Dbc, false);
@@ -56,8 +55,7 @@ SQLRETURN SetAutoCommit(SQLHDBC Dbc, bool On) {
 
 SQLSMALLINT CursorBehavior(SQLHDBC Dbc, ODBCXEnd XEnd) {
   SQLUSMALLINT Behavior = 0;
-  SQLUSMALLINT Info =
-      XEnd == xendABORT ? SQL_CURSOR_ROLLBACK_BEHAVIOR : SQL_CURSOR_COMMIT_BEHAVIOR;
+  SQLUSMALLINT Info = XEnd == xendABORT ? SQL_CURSOR_ROLLBACK_BEHAVIOR : SQL_CURSOR_COMMIT_BEHAVIOR;
   SQLRETURN rc = SQLGetInfo(Dbc, Info, &Behavior, sizeof(Behavior), nullptr);
   if (!Succeeded(rc)) return -1;
   return static_cast<SQLSMALLINT>(Behavior);

@@ -220,8 +220,8 @@ char* PutTime(char* Out, std::int64_t MSecs) {
 }
 
 [[noreturn]] void RefuseValue(const std::string& Column, std::size_t Length, std::size_t Room) {
-  DatabaseError("The value for column '" + Column + "' needs " + std::to_string(Length) +
-                " bytes; the column holds " + std::to_string(Room));
+  DatabaseError("The value for column '" + Column + "' needs " + std::to_string(Length) + " bytes; the column holds " +
+                std::to_string(Room));
 }
 
 // Stores a text of `Length` characters in the data area, its terminator and
@@ -238,11 +238,10 @@ void PutText(unsigned char* Record, const TColumnDesc& D, const std::string& Col
 
 // A fetched value that its data area holds only cut is not delivered.
 [[noreturn]] void RefuseTooLong(const std::string& Column, std::uint16_t Slot, std::size_t Longest) {
-  const std::string Length = Slot == cursor_detail::TooLongSlot
-                                 ? "of " + std::to_string(Slot) + " bytes or more"
-                                 : "of " + std::to_string(Slot) + " bytes";
-  DatabaseError("The value of column '" + Column + "' (" + Length + ") is longer than the " +
-                std::to_string(Longest) + " bytes of its field and cannot be read whole");
+  const std::string Length = Slot == cursor_detail::TooLongSlot ? "of " + std::to_string(Slot) + " bytes or more"
+                                                                : "of " + std::to_string(Slot) + " bytes";
+  DatabaseError("The value of column '" + Column + "' (" + Length + ") is longer than the " + std::to_string(Longest) +
+                " bytes of its field and cannot be read whole");
 }
 
 // Adds one to a string of decimal digits; answers whether it grew a digit.
@@ -302,7 +301,8 @@ std::string FixedText(double Number, int Scale) {
 
 // The range of a signed integer field of 16 or 32 bits.
 bool FitsField(std::int64_t Value, TFieldClass Class) {
-  if (Class == fcINT16) return Value >= std::numeric_limits<std::int16_t>::min() && Value <= std::numeric_limits<std::int16_t>::max();
+  if (Class == fcINT16)
+    return Value >= std::numeric_limits<std::int16_t>::min() && Value <= std::numeric_limits<std::int16_t>::max();
   return Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max();
 }
 
@@ -362,9 +362,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
   const auto TextLength = [&] { return strnlen(Text, D.AreaLength); };
   try {
     switch (Class) {
-      case fcZSTRING:
-        std::memcpy(Out, Source, D.DataLength);
-        break;
+      case fcZSTRING: std::memcpy(Out, Source, D.DataLength); break;
       case fcDATE: {
         int Year = 0, Month = 0, Day = 0;
         ReadDateParts(Text, D.AreaLength, Year, Month, Day);
@@ -399,9 +397,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         StoreAt<double>(Out, 0, static_cast<double>(Stamp));
         break;
       }
-      case fcBOOL:
-        StoreAt<std::uint16_t>(Out, 0, Source[0]);
-        break;
+      case fcBOOL: StoreAt<std::uint16_t>(Out, 0, Source[0]); break;
       case fcINT16:
       case fcINT32: {
         std::int64_t Value;
@@ -416,9 +412,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         StoreAt<std::int32_t>(Out, 0, static_cast<std::int32_t>(Value));
         break;
       }
-      case fcUINT16:
-        StoreAt<std::int32_t>(Out, 0, LoadAt<std::uint16_t>(Source, 0));
-        break;
+      case fcUINT16: StoreAt<std::int32_t>(Out, 0, LoadAt<std::uint16_t>(Source, 0)); break;
       case fcFLOAT:
         if (D.NumericText) {
           // Plain decimal text up to its terminator, as drivers give it.
@@ -460,9 +454,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         std::memcpy(Out, &Value, sizeof Value);
         break;
       }
-      case fcBYTES:
-        std::memcpy(Out, Source, D.Units);
-        break;
+      case fcBYTES: std::memcpy(Out, Source, D.Units); break;
       case fcVARBYTES: {
         // The framework's variable bytes: a 16-bit length, then the bytes.
         const std::uint16_t Length = static_cast<std::uint16_t>(std::min<std::size_t>(SlotLength(Indicator), D.Units));
@@ -470,8 +462,7 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
         std::memcpy(Out + 2, Source, Length);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   } catch (const TBadText&) {
     Blank = false;
@@ -512,7 +503,8 @@ int TODBC::SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void
     }
     case fcVARBYTES: {
       const std::uint16_t Length = LoadAt<std::uint16_t>(In, 0);
-      if (Length > static_cast<std::uint16_t>(D.Units())) RefuseValue(Name, Length, static_cast<std::uint16_t>(D.Units()));
+      if (Length > static_cast<std::uint16_t>(D.Units()))
+        RefuseValue(Name, Length, static_cast<std::uint16_t>(D.Units()));
       std::memset(Area, 0, D.AreaLength());
       std::memcpy(Area, In + 2, Length);
       StoreAt<std::uint16_t>(Record, D.IndicatorOffset(), Length == 0 ? EmptySlot : Length);
@@ -594,8 +586,6 @@ int TODBC::SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void
   return 0;
 }
 
-void TODBC::InitRecord(unsigned char* Record) const {
-  std::memset(Record, 0, FProps.RecordSize());
-}
+void TODBC::InitRecord(unsigned char* Record) const { std::memset(Record, 0, FProps.RecordSize()); }
 
 }  // namespace zephrin

@@ -16,8 +16,7 @@ void WriteToStandardError(const std::string& Msg) noexcept {
 
 }  // namespace
 
-TApplication::TApplication(TComponent* AOwner)
-    : TComponent(AOwner), FMainThreadId(CurrentThreadId()) {}
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), FMainThreadId(CurrentThreadId()) {}
 
 void TApplication::HandleException(TObject* Sender) noexcept {
   std::exception_ptr E = std::current_exception();

@@ -84,8 +84,7 @@ TComponent* TComponent::Components(int Index) const {
 int TComponent::ComponentIndex() const {
   if (FOwner == nullptr) return -1;
   auto It = std::find(FOwner->FComponents.begin(), FOwner->FComponents.end(), this);
-  return It == FOwner->FComponents.end() ? -1
-                                         : static_cast<int>(It - FOwner->FComponents.begin());
+  return It == FOwner->FComponents.end() ? -1 : static_cast<int>(It - FOwner->FComponents.begin());
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
@@ -106,8 +105,7 @@ void TComponent::SetName(const std::string& NewName) {
   FName = NewName;
 }
 
-void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
-                                const std::string& NewName) {
+void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
   if (AComponent == nullptr || NewName.empty() || SameText(CurName, NewName)) return;
   TComponent* Other = FindComponent(NewName);
   if (Other != nullptr && Other != AComponent)
@@ -195,8 +193,7 @@ void TComponent::FreeNotification(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent == this) return;
   // Components of the same owner hear of each other through the owner.
   if (FOwner == nullptr || AComponent->FOwner != FOwner) {
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) ==
-        FFreeNotifies.end()) {
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
       FFreeNotifies.push_back(AComponent);
       AComponent->FreeNotification(this);
     }

@@ -59,8 +59,7 @@ void DecodeDayNumber(std::int32_t DayNum, int& Year, int& Month, int& Day) {
 }
 
 [[noreturn]] void InvalidTimeStamp(const TTimeStamp& TS) {
-  throw EConvertError("'" + std::to_string(TS.Date) + "." + std::to_string(TS.Time) +
-                      "' is not a valid timestamp");
+  throw EConvertError("'" + std::to_string(TS.Date) + "." + std::to_string(TS.Time) + "' is not a valid timestamp");
 }
 
 void ValidateTimeStamp(const TTimeStamp& TS) {
@@ -77,9 +76,7 @@ int DaysInMonth(int Year, int Month) {
 }
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date) {
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
-      Day > DaysInMonth(Year, Month))
-    return false;
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month)) return false;
   Date = static_cast<TDateTime>(DayNumber(Year, Month, Day) - DateDelta);
   return true;
 }
@@ -91,9 +88,7 @@ TDateTime EncodeDate(int Year, int Month, int Day) {
 }
 
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time) {
-  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 ||
-      MSec > 999)
-    return false;
+  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999) return false;
   Time = static_cast<TDateTime>(Hour * 3600000 + Min * 60000 + Sec * 1000 + MSec) / MSecsPerDay;
   return true;
 }
@@ -112,8 +107,7 @@ TDateTime CombineDateTime(TDateTime Date, TDateTime Time) {
 
 TTimeStamp DateTimeToTimeStamp(TDateTime DateTime) {
   // Beyond these bounds the day number does not fit its 32 bits.
-  if (!std::isfinite(DateTime) || std::fabs(DateTime) > 2.0e9)
-    throw EConvertError("Invalid date and time value");
+  if (!std::isfinite(DateTime) || std::fabs(DateTime) > 2.0e9) throw EConvertError("Invalid date and time value");
   auto MSecs = static_cast<std::int64_t>(std::llround(std::fabs(DateTime) * MSecsPerDay));
   std::int64_t Days = MSecs / MSecsPerDay;
   TTimeStamp TS;
@@ -180,8 +174,7 @@ TDateTime Now() {
   localtime_r(&Secs, &Local);
   auto MSec = static_cast<int>(duration_cast<milliseconds>(T.time_since_epoch()).count() % 1000);
   return CombineDateTime(EncodeDate(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday),
-                         EncodeTime(Local.tm_hour, Local.tm_min, std::min(Local.tm_sec, 59),
-                                    MSec < 0 ? 0 : MSec));
+                         EncodeTime(Local.tm_hour, Local.tm_min, std::min(Local.tm_sec, 59), MSec < 0 ? 0 : MSec));
 }
 
 TDateTime Date() { return std::trunc(Now()); }
@@ -223,14 +216,12 @@ struct DateParts {
 // settings; stop after a few levels so that a format naming itself ends.
 constexpr int MaxNesting = 3;
 
-void AppendFormat(std::string& R, std::string_view F, const DateParts& P,
-                  const TFormatSettings& S, int Depth) {
+void AppendFormat(std::string& R, std::string_view F, const DateParts& P, const TFormatSettings& S, int Depth) {
   if (Depth > MaxNesting) return;
   // The hour is shown on a 12-hour clock when an AM/PM pattern follows.
   auto Use12Hour = [&](std::size_t From) {
     for (std::size_t I = From; I < F.size(); ++I)
-      if (StartsWithNoCase(F, I, "am/pm") || StartsWithNoCase(F, I, "a/p") ||
-          StartsWithNoCase(F, I, "ampm"))
+      if (StartsWithNoCase(F, I, "am/pm") || StartsWithNoCase(F, I, "a/p") || StartsWithNoCase(F, I, "ampm"))
         return true;
     return false;
   };
@@ -254,9 +245,7 @@ void AppendFormat(std::string& R, std::string_view F, const DateParts& P,
         I = End + 1;
         continue;
       }
-      case 'Y':
-        R += Run <= 2 ? Padded(P.Year % 100, 2) : Padded(P.Year, 4);
-        break;
+      case 'Y': R += Run <= 2 ? Padded(P.Year % 100, 2) : Padded(P.Year, 4); break;
       case 'M':
         if (Run == 1)
           R += std::to_string(P.Month);
@@ -358,8 +347,7 @@ std::string FormatDateTime(std::string_view Format, TDateTime DateTime) {
   return FormatDateTime(Format, DateTime, *GetFormatSettings());
 }
 
-std::string FormatDateTime(std::string_view Format, TDateTime DateTime,
-                           const TFormatSettings& Settings) {
+std::string FormatDateTime(std::string_view Format, TDateTime DateTime, const TFormatSettings& Settings) {
   DateParts P;
   TTimeStamp TS = DateTimeToTimeStamp(DateTime);
   if (TS.Date > 0 && TS.Date <= MaxDayNumber) {
@@ -387,9 +375,7 @@ std::string DateToStr(TDateTime Date, const TFormatSettings& Settings) {
   return FormatDateTime("ddddd", Date, Settings);
 }
 std::string TimeToStr(TDateTime Time) { return FormatDateTime("tt", Time); }
-std::string TimeToStr(TDateTime Time, const TFormatSettings& Settings) {
-  return FormatDateTime("tt", Time, Settings);
-}
+std::string TimeToStr(TDateTime Time, const TFormatSettings& Settings) { return FormatDateTime("tt", Time, Settings); }
 
 // ---- parsing --------------------------------------------------------------
 
@@ -511,8 +497,7 @@ bool ScanAmPm(Scanner& Sc, const TFormatSettings& S, int& Hour) {
     if (!Pm && Hour == 12) Hour = 0;
     return true;
   };
-  return Try(S.TimeAMString, false) || Try(S.TimePMString, true) || Try("AM", false) ||
-         Try("PM", true);
+  return Try(S.TimeAMString, false) || Try(S.TimePMString, true) || Try("AM", false) || Try("PM", true);
 }
 
 bool ScanTime(Scanner& Sc, const TFormatSettings& S, TDateTime& Result) {
@@ -593,11 +578,9 @@ using TTryRead = bool (*)(std::string_view, TDateTime&, const TFormatSettings&);
 
 // The value `TryRead` reads from `Text`; EConvertError "'<text>' is not a
 // valid <What>" when the text does not read.
-TDateTime ReadOrRaise(TTryRead TryRead, std::string_view Text, const TFormatSettings& Settings,
-                      const char* What) {
+TDateTime ReadOrRaise(TTryRead TryRead, std::string_view Text, const TFormatSettings& Settings, const char* What) {
   TDateTime V = 0;
-  if (!TryRead(Text, V, Settings))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid " + What);
+  if (!TryRead(Text, V, Settings)) throw EConvertError("'" + std::string(Text) + "' is not a valid " + What);
   return V;
 }
 

@@ -23,8 +23,7 @@ TModalResult ModalResultOf(TMsgDlgBtn Button) {
   return mrNone;
 }
 
-TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                        int HelpCtx) {
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   try {
     return GetPresenter()->MessageDlg(Msg, DlgType, Buttons, HelpCtx);
   } catch (const std::exception& E) {

@@ -7,13 +7,11 @@ namespace zephrin {
 void Abort() { throw EAbort(); }
 
 void DatabaseError(const std::string& Message, TComponent* Component) {
-  if (Component != nullptr && !Component->Name().empty())
-    throw EDatabaseError(Component->Name() + ": " + Message);
+  if (Component != nullptr && !Component->Name().empty()) throw EDatabaseError(Component->Name() + ": " + Message);
   throw EDatabaseError(Message);
 }
 
-void DatabaseErrorFmt(const std::string& Fmt, std::initializer_list<FormatArg> Args,
-                      TComponent* Component) {
+void DatabaseErrorFmt(const std::string& Fmt, std::initializer_list<FormatArg> Args, TComponent* Component) {
   DatabaseError(Format(Fmt, Args), Component);
 }
 

@@ -36,8 +36,7 @@ void RoundDigits(Decimal& D, int Keep) {
   D.Digits.resize(static_cast<std::size_t>(Keep));
   if (Up) {
     int I = Keep - 1;
-    while (I >= 0 && D.Digits[static_cast<std::size_t>(I)] == '9')
-      D.Digits[static_cast<std::size_t>(I--)] = '0';
+    while (I >= 0 && D.Digits[static_cast<std::size_t>(I)] == '9') D.Digits[static_cast<std::size_t>(I--)] = '0';
     if (I >= 0) {
       ++D.Digits[static_cast<std::size_t>(I)];
     } else {
@@ -100,8 +99,7 @@ std::string ExponentText(int Exp, int MinDigits, bool PlusSign) {
 }
 
 // Scientific form of a decimal: "d.dddE<exp>".
-std::string Scientific(const Decimal& D, bool StripZeros, int ExpDigits, bool PlusSign,
-                       char Sep) {
+std::string Scientific(const Decimal& D, bool StripZeros, int ExpDigits, bool PlusSign, char Sep) {
   std::string Digits = D.Digits;
   if (StripZeros) {
     while (Digits.size() > 1 && Digits.back() == '0') Digits.pop_back();
@@ -121,8 +119,7 @@ std::string General(double Value, int Precision, int Digits, char Sep) {
   Decimal D = ToDecimal(Value, Precision <= 0 ? 15 : Precision);
   while (D.Digits.size() > 1 && D.Digits.back() == '0') D.Digits.pop_back();
   if (D.Digits == "0") return "0";
-  if (D.Exponent > Precision || D.Exponent < -3)
-    return Scientific(D, true, Digits, false, Sep);
+  if (D.Exponent > Precision || D.Exponent < -3) return Scientific(D, true, Digits, false, Sep);
   std::string R = D.Negative ? "-" : "";
   int N = static_cast<int>(D.Digits.size());
   if (D.Exponent <= 0) {
@@ -157,13 +154,11 @@ std::string FixedText(double Value, int Decimals) {
 // is first taken to `Precision` significant decimal digits, and those digits
 // are then rounded half away from zero to `Digits` decimals (so 12.345 shows
 // as 12.35 although its binary value lies just below).
-std::string Fixed(double Value, int Precision, int Digits, bool Thousands,
-                  const TFormatSettings& Settings) {
+std::string Fixed(double Value, int Precision, int Digits, bool Thousands, const TFormatSettings& Settings) {
   if (!std::isfinite(Value)) return NonFinite(Value);
   Precision = std::clamp(Precision <= 0 ? 15 : Precision, 1, 17);
   Digits = std::clamp(Digits, 0, 18);
-  if (ToDecimal(Value, Precision).Exponent > Precision)
-    return General(Value, Precision, 0, Settings.DecimalSeparator);
+  if (ToDecimal(Value, Precision).Exponent > Precision) return General(Value, Precision, 0, Settings.DecimalSeparator);
   // One rounding, at whichever comes first: the last significant digit or
   // the last decimal.
   Decimal D = ToDecimal(Value, 17);
@@ -357,8 +352,7 @@ std::string Format(std::string_view Fmt, std::span<const FormatArg> Args) {
           Piece = FloatToStrF(V, ffGeneral, Precision < 0 ? 15 : Precision, 3, *Settings);
         break;
       }
-      default:
-        FormatError(Fmt);
+      default: FormatError(Fmt);
     }
     R += Pad(std::move(Piece), Width, Left);
   }
@@ -377,8 +371,7 @@ std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Di
   return FloatToStrF(Value, Format, Precision, Digits, *GetFormatSettings());
 }
 
-std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
-                        const TFormatSettings& Settings) {
+std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings) {
   switch (Format) {
     case ffGeneral: return General(Value, Precision, Digits, Settings.DecimalSeparator);
     case ffExponent: {
@@ -404,9 +397,7 @@ double StrToFloat(std::string_view Text, const TFormatSettings& Settings) {
   return V;
 }
 
-bool TryStrToFloat(std::string_view Text, double& Value) {
-  return TryStrToFloat(Text, Value, *GetFormatSettings());
-}
+bool TryStrToFloat(std::string_view Text, double& Value) { return TryStrToFloat(Text, Value, *GetFormatSettings()); }
 
 bool TryStrToFloat(std::string_view Text, double& Value, const TFormatSettings& Settings) {
   return ParseFloat(Text, Settings.DecimalSeparator, Value);
@@ -443,8 +434,7 @@ bool TryFloatToCurr(double Value, Currency& Result) {
 Currency FloatToCurr(double Value) {
   Currency R = 0;
   if (!TryFloatToCurr(Value, R))
-    throw EConvertError(FloatToStr(Value, DriverFormatSettings()) +
-                        " is not within the valid currency range");
+    throw EConvertError(FloatToStr(Value, DriverFormatSettings()) + " is not within the valid currency range");
   return R;
 }
 
@@ -507,9 +497,7 @@ std::string FloatToDriverFixed(double Value, int Decimals) {
   return FixedText(Value, Decimals);
 }
 
-bool TryDriverTextToFloat(std::string_view Text, double& Value) {
-  return ParseFloat(Text, '.', Value);
-}
+bool TryDriverTextToFloat(std::string_view Text, double& Value) { return ParseFloat(Text, '.', Value); }
 
 double DriverTextToFloat(std::string_view Text) {
   double V = 0;

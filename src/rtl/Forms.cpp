@@ -94,9 +94,7 @@ std::vector<TWinControl*> TWinControl::TabList() const {
   for (TControl* C : FControls)
     if (auto* W = dynamic_cast<TWinControl*>(C)) Children.push_back(W);
   std::stable_sort(Children.begin(), Children.end(),
-                   [](const TWinControl* A, const TWinControl* B) {
-                     return A->TabOrder() < B->TabOrder();
-                   });
+                   [](const TWinControl* A, const TWinControl* B) { return A->TabOrder() < B->TabOrder(); });
   std::vector<TWinControl*> Result;
   for (TWinControl* W : Children) {
     if (W->TabStop()) Result.push_back(W);
@@ -178,9 +176,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TForm::SelectNext(bool Forward) {
   std::vector<TWinControl*> List = TabList();
-  List.erase(std::remove_if(List.begin(), List.end(),
-                            [](const TWinControl* W) { return !W->CanFocus(); }),
-             List.end());
+  List.erase(std::remove_if(List.begin(), List.end(), [](const TWinControl* W) { return !W->CanFocus(); }), List.end());
   if (List.empty()) return;
   auto It = std::find(List.begin(), List.end(), FActiveControl);
   std::ptrdiff_t N = static_cast<std::ptrdiff_t>(List.size());
@@ -207,8 +203,7 @@ TWinControl* TForm::AccelTarget(char Key) const {
   CollectControls(this, All);
   for (TControl* C : All) {
     auto* L = dynamic_cast<TLabel*>(C);
-    if (L != nullptr && L->FocusControl() != nullptr && AccelCharOf(L->Caption()) == K)
-      return L->FocusControl();
+    if (L != nullptr && L->FocusControl() != nullptr && AccelCharOf(L->Caption()) == K) return L->FocusControl();
   }
   return nullptr;
 }

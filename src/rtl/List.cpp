@@ -7,9 +7,7 @@
 
 namespace zephrin {
 
-void TList::IndexError(int Index) {
-  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
+void TList::IndexError(int Index) { throw EListError("List index out of bounds (" + std::to_string(Index) + ")"); }
 
 void TList::SetCount(int NewCount) {
   if (NewCount < 0) IndexError(NewCount);
@@ -47,9 +45,7 @@ int TList::Remove(void* Item) {
   return Index;
 }
 
-void* TList::Extract(void* Item) {
-  return Remove(Item) >= 0 ? Item : nullptr;
-}
+void* TList::Extract(void* Item) { return Remove(Item) >= 0 ? Item : nullptr; }
 
 int TList::IndexOf(const void* Item) const {
   auto It = std::find(FItems.begin(), FItems.end(), Item);

@@ -13,8 +13,7 @@ namespace zephrin {
 std::string TObject::ClassName() const {
   const char* Mangled = typeid(*this).name();
   int Status = 0;
-  std::unique_ptr<char, void (*)(void*)> Demangled(
-      abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
+  std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
   std::string Name = (Status == 0 && Demangled) ? Demangled.get() : Mangled;
   // Keep the last component of a qualified name ("zephrin::TStringList").
   // Template arguments may hold "::" too, so search before any "<".

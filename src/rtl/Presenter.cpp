@@ -33,8 +33,8 @@ const char* MsgDlgTypeCaption(TMsgDlgType DlgType) {
 
 TModalResult TStandardErrorPresenter::ShowModal(TForm&) { return mrCancel; }
 
-TModalResult TStandardErrorPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
-                                                 TMsgDlgButtons Buttons, int) {
+TModalResult TStandardErrorPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                                 int) {
   std::fprintf(stderr, "%s: %s\n", MsgDlgTypeCaption(DlgType), Msg.c_str());
   std::fflush(stderr);
   if (Buttons.Empty() || Buttons.Contains(mbOK)) return mrOk;

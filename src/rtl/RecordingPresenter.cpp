@@ -13,8 +13,8 @@ TModalResult TRecordingPresenter::ShowModal(TForm& Form) {
   return Handler ? Handler(Form) : mrCancel;
 }
 
-TModalResult TRecordingPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
-                                             TMsgDlgButtons Buttons, int HelpCtx) {
+TModalResult TRecordingPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                             int HelpCtx) {
   std::lock_guard Lock(FMutex);
   FMessages.push_back(MessageRecord{Msg, DlgType, Buttons, HelpCtx});
   if (FScript.empty()) return FDefaultMessageResult;

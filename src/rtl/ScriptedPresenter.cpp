@@ -5,9 +5,7 @@ namespace zephrin {
 
 namespace {
 
-TWinControl* Find(TForm& Form, const std::string& Name) {
-  return dynamic_cast<TWinControl*>(Form.FindComponent(Name));
-}
+TWinControl* Find(TForm& Form, const std::string& Name) { return dynamic_cast<TWinControl*>(Form.FindComponent(Name)); }
 
 }  // namespace
 
@@ -19,8 +17,7 @@ TScriptedPresenter& TScriptedPresenter::Type(const std::string& Text) {
 
 TScriptedPresenter& TScriptedPresenter::Focus(const std::string& ControlName) {
   return Then([ControlName](TForm& F) {
-    if (TWinControl* W = Find(F, ControlName); W != nullptr && W->CanFocus())
-      F.SetActiveControl(W);
+    if (TWinControl* W = Find(F, ControlName); W != nullptr && W->CanFocus()) F.SetActiveControl(W);
   });
 }
 
@@ -71,16 +68,14 @@ TModalResult TScriptedPresenter::ShowModal(TForm& Form) {
   return Form.ModalResult() != mrNone ? Form.ModalResult() : mrCancel;
 }
 
-TModalResult TScriptedPresenter::MessageDlg(const std::string& Msg, TMsgDlgType, TMsgDlgButtons Buttons,
-                                            int) {
+TModalResult TScriptedPresenter::MessageDlg(const std::string& Msg, TMsgDlgType, TMsgDlgButtons Buttons, int) {
   {
     std::lock_guard Lock(FMutex);
     FMessages.push_back(Msg);
   }
   if (Buttons.Empty() || Buttons.Contains(mbOK)) return mrOk;
   for (int B = mbYes; B <= mbHelp; ++B)
-    if (Buttons.Contains(static_cast<TMsgDlgBtn>(B)))
-      return ModalResultOf(static_cast<TMsgDlgBtn>(B));
+    if (Buttons.Contains(static_cast<TMsgDlgBtn>(B))) return ModalResultOf(static_cast<TMsgDlgBtn>(B));
   return mrOk;
 }
 

@@ -57,9 +57,7 @@ int CompareText(std::string_view A, std::string_view B) {
   return A.size() < B.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && CompareText(A, B) == 0;
-}
+bool SameText(std::string_view A, std::string_view B) { return A.size() == B.size() && CompareText(A, B) == 0; }
 
 int CompareStr(std::string_view A, std::string_view B) {
   int R = A.compare(B);
@@ -92,8 +90,7 @@ bool TryStrToInt64(std::string_view Text, std::int64_t& Value) {
   constexpr auto Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (Negative) {
     if (Magnitude > Max + 1) return false;
-    Value = Magnitude == Max + 1 ? std::numeric_limits<std::int64_t>::min()
-                                 : -static_cast<std::int64_t>(Magnitude);
+    Value = Magnitude == Max + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(Magnitude);
   } else {
     if (Magnitude > Max) return false;
     Value = static_cast<std::int64_t>(Magnitude);
@@ -103,8 +100,7 @@ bool TryStrToInt64(std::string_view Text, std::int64_t& Value) {
 
 bool TryStrToInt(std::string_view Text, int& Value) {
   std::int64_t V = 0;
-  if (!TryStrToInt64(Text, V) || V < std::numeric_limits<int>::min() ||
-      V > std::numeric_limits<int>::max())
+  if (!TryStrToInt64(Text, V) || V < std::numeric_limits<int>::min() || V > std::numeric_limits<int>::max())
     return false;
   Value = static_cast<int>(V);
   return true;
@@ -112,15 +108,13 @@ bool TryStrToInt(std::string_view Text, int& Value) {
 
 int StrToInt(std::string_view Text) {
   int V = 0;
-  if (!TryStrToInt(Text, V))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid integer value");
+  if (!TryStrToInt(Text, V)) throw EConvertError("'" + std::string(Text) + "' is not a valid integer value");
   return V;
 }
 
 std::int64_t StrToInt64(std::string_view Text) {
   std::int64_t V = 0;
-  if (!TryStrToInt64(Text, V))
-    throw EConvertError("'" + std::string(Text) + "' is not a valid integer value");
+  if (!TryStrToInt64(Text, V)) throw EConvertError("'" + std::string(Text) + "' is not a valid integer value");
   return V;
 }
 

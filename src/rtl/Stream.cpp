@@ -56,8 +56,7 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
 namespace {
 
 // New position for a seek in a stream held in memory.
-std::int64_t SeekTarget(std::int64_t Offset, TSeekOrigin Origin, std::int64_t Current,
-                        std::int64_t Size) {
+std::int64_t SeekTarget(std::int64_t Offset, TSeekOrigin Origin, std::int64_t Current, std::int64_t Size) {
   std::int64_t Base = 0;
   switch (Origin) {
     case soFromBeginning: Base = 0; break;
@@ -99,8 +98,7 @@ std::int64_t Available(std::int64_t Pos, std::int64_t Size, std::int64_t Count) 
 // Reads up to `Count` bytes at `Position` of a buffer holding `Size` bytes
 // and moves the position past them; returns the number read.
 template <class Buffer>
-std::int64_t ReadAt(const Buffer& Data, std::int64_t Size, std::int64_t& Position, void* Out,
-                    std::int64_t Count) {
+std::int64_t ReadAt(const Buffer& Data, std::int64_t Size, std::int64_t& Position, void* Out, std::int64_t Count) {
   std::int64_t N = Available(Position, Size, Count);
   if (N > 0) std::memcpy(Out, Data.data() + Position, static_cast<std::size_t>(N));
   Position += N;
@@ -111,8 +109,8 @@ std::int64_t ReadAt(const Buffer& Data, std::int64_t Size, std::int64_t& Positio
 // first growing it by `GrowTo(End)` when they pass its end, and moves the
 // position past them.
 template <class Buffer, class Grow>
-std::int64_t WriteAt(Buffer& Data, std::int64_t Size, std::int64_t& Position, const void* In,
-                     std::int64_t Count, const Grow& GrowTo) {
+std::int64_t WriteAt(Buffer& Data, std::int64_t Size, std::int64_t& Position, const void* In, std::int64_t Count,
+                     const Grow& GrowTo) {
   if (Count <= 0) return 0;
   std::int64_t End = 0;
   if (__builtin_add_overflow(Position, Count, &End)) throw EWriteError("Stream write error");
@@ -131,8 +129,7 @@ std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
 }
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
-  return WriteAt(FData, Size(), FPosition, Buffer, Count,
-                 [this](std::int64_t End) { SetSize(End); });
+  return WriteAt(FData, Size(), FPosition, Buffer, Count, [this](std::int64_t End) { SetSize(End); });
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
@@ -177,13 +174,10 @@ void TMemoryStream::SaveToFile(const std::string& FileName) const {
 
 // ---- TFileStream ----------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode, unsigned Rights)
-    : FFileName(FileName) {
+TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode, unsigned Rights) : FFileName(FileName) {
   if (Mode == fmCreate) {
-    FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
-                     static_cast<mode_t>(Rights));
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+    FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(Rights));
+    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
     return;
   }
   int Flags = O_CLOEXEC;
@@ -194,8 +188,7 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode, unsign
     default: throw EFOpenError("Cannot open file \"" + FileName + "\". Invalid file mode");
   }
   FHandle = ::open(FileName.c_str(), Flags);
-  if (FHandle < 0)
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
 }
 
 TFileStream::~TFileStream() {
@@ -243,8 +236,7 @@ std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 
 void TFileStream::SetSize(std::int64_t NewSize) {
   if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
-    throw EStreamError("Cannot change the size of file \"" + FFileName + "\". " +
-                       std::strerror(errno));
+    throw EStreamError("Cannot change the size of file \"" + FFileName + "\". " + std::strerror(errno));
   if (Position() > NewSize) Seek(NewSize, soFromBeginning);
 }
 
@@ -255,8 +247,7 @@ std::int64_t TStringStream::Read(void* Buffer, std::int64_t Count) {
 }
 
 std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
-  return WriteAt(FData, Size(), FPosition, Buffer, Count,
-                 [this](std::int64_t End) { ResizeBuffer(FData, End); });
+  return WriteAt(FData, Size(), FPosition, Buffer, Count, [this](std::int64_t End) { ResizeBuffer(FData, End); });
 }
 
 std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {

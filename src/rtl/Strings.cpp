@@ -4,16 +4,14 @@
 
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
-#include "zephrin/rtl/Stream.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Stream.h"
 
 namespace zephrin {
 
 // ---- TStrings -------------------------------------------------------------
 
-void TStrings::IndexError(int Index) {
-  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
+void TStrings::IndexError(int Index) { throw EListError("List index out of bounds (" + std::to_string(Index) + ")"); }
 
 void TStrings::Put(int Index, const std::string& S) {
   TObject* Obj = GetObject(Index);
@@ -81,9 +79,7 @@ void TStrings::Move(int CurIndex, int NewIndex) {
   Update.End();
 }
 
-int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const {
-  return CompareText(S1, S2);
-}
+int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const { return CompareText(S1, S2); }
 
 int TStrings::IndexOf(const std::string& S) const {
   for (int I = 0; I < Count(); ++I)
@@ -164,9 +160,8 @@ std::string TStrings::CommaText() const {
   std::string R;
   for (int I = 0; I < Count(); ++I) {
     std::string S = Get(I);
-    bool Quote = std::any_of(S.begin(), S.end(), [](char c) {
-      return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',';
-    });
+    bool Quote = std::any_of(S.begin(), S.end(),
+                             [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ','; });
     if (I > 0) R += ',';
     if (Quote) {
       R += '"';
@@ -350,9 +345,8 @@ bool TStringList::Find(const std::string& S, int& Index) const {
 void TStringList::Sort() {
   if (FList.size() < 2) return;
   Changing();
-  std::stable_sort(FList.begin(), FList.end(), [this](const Item& A, const Item& B) {
-    return CompareStrings(A.FString, B.FString) < 0;
-  });
+  std::stable_sort(FList.begin(), FList.end(),
+                   [this](const Item& A, const Item& B) { return CompareStrings(A.FString, B.FString) < 0; });
   Changed();
 }
 
@@ -407,8 +401,8 @@ void TStringsUpdate::End() {
 std::string ExtractFieldName(const std::string& Names, std::size_t& Pos) {
   std::size_t I = Pos;
   while (I < Names.size() && Names[I] != ';') ++I;
-  std::string Result = Trim(std::string_view(Names).substr(std::min(Pos, Names.size()),
-                                                           I - std::min(Pos, Names.size())));
+  std::string Result =
+      Trim(std::string_view(Names).substr(std::min(Pos, Names.size()), I - std::min(Pos, Names.size())));
   if (I < Names.size()) ++I;  // past the ";"
   Pos = I;
   return Result;

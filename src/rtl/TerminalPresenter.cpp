@@ -123,14 +123,10 @@ bool TTerminalPresenter::EditField(TEdit& Edit, const std::string& Prompt) {
       case KeyEnd:
       case KeyCtrlC:
       case KeyCtrlD:
-      case KeyEscape:
-        Write("\r\n");
-        return false;
+      case KeyEscape: Write("\r\n"); return false;
       case '\r':
       case '\n':
-      case KeyTab:
-        Write("\r\n");
-        return true;
+      case KeyTab: Write("\r\n"); return true;
       case KeyBackspace:
       case KeyDelete:
         if (!Edit.Text().empty()) {
@@ -196,8 +192,7 @@ TModalResult TTerminalPresenter::ShowModal(TForm& Form) {
   for (std::size_t I = 0; I < Start; ++I) Write(PromptOf(Edits[I]) + Edits[I]->DisplayText() + "\r\n");
 
   auto Cancel = [&Form]() {
-    if (TButton* B = Form.CancelButton())
-      B->Click();
+    if (TButton* B = Form.CancelButton()) B->Click();
     if (Form.ModalResult() == mrNone) Form.SetModalResult(mrCancel);
     return Form.ModalResult();
   };
@@ -211,8 +206,7 @@ TModalResult TTerminalPresenter::ShowModal(TForm& Form) {
   return Form.ModalResult();
 }
 
-TModalResult TTerminalPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
-                                            TMsgDlgButtons Buttons, int) {
+TModalResult TTerminalPresenter::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
   std::lock_guard Lock(FMutex);
   std::string Text = std::string(MsgDlgTypeCaption(DlgType)) + ": " + Msg;
   if (Text.empty() || Text.back() != '\n') Text += "\n";

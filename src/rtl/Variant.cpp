@@ -12,9 +12,7 @@ namespace zephrin {
 
 namespace {
 
-bool IsIntegerKind(std::uint16_t T) {
-  return T == varSmallint || T == varInteger || T == varByte || T == varBoolean;
-}
+bool IsIntegerKind(std::uint16_t T) { return T == varSmallint || T == varInteger || T == varByte || T == varBoolean; }
 bool IsStringKind(std::uint16_t T) { return T == varString || T == varOleStr; }
 bool IsNumericKind(std::uint16_t T) {
   return IsIntegerKind(T) || T == varSingle || T == varDouble || T == varCurrency || T == varDate;
@@ -105,19 +103,18 @@ std::string VarTypeAsText(std::uint16_t VarType) {
 }
 
 void Variant::ConvertError(std::uint16_t ToType) const {
-  throw EVariantError("Could not convert variant of type (" + VarTypeAsText(FVType) +
-                      ") into type (" + VarTypeAsText(ToType) + ")");
+  throw EVariantError("Could not convert variant of type (" + VarTypeAsText(FVType) + ") into type (" +
+                      VarTypeAsText(ToType) + ")");
 }
 
 void Variant::OverflowError(std::uint16_t ToType) const {
-  throw EVariantError("Overflow while converting variant of type (" + VarTypeAsText(FVType) +
-                      ") into type (" + VarTypeAsText(ToType) + ")");
+  throw EVariantError("Overflow while converting variant of type (" + VarTypeAsText(FVType) + ") into type (" +
+                      VarTypeAsText(ToType) + ")");
 }
 
 // ---- conversions ----------------------------------------------------------
 
-std::int64_t Variant::IntegerInRange(std::int64_t Low, std::int64_t High,
-                                     std::uint16_t ToType) const {
+std::int64_t Variant::IntegerInRange(std::int64_t Low, std::int64_t High, std::uint16_t ToType) const {
   std::int64_t V = 0;
   switch (FVType) {
     case varEmpty: return 0;
@@ -145,17 +142,13 @@ std::int64_t Variant::IntegerInRange(std::int64_t Low, std::int64_t High,
   return V;
 }
 
-int Variant::AsInteger() const {
-  return static_cast<int>(IntegerInRange(INT32_MIN, INT32_MAX, varInteger));
-}
+int Variant::AsInteger() const { return static_cast<int>(IntegerInRange(INT32_MIN, INT32_MAX, varInteger)); }
 
 std::int16_t Variant::AsSmallint() const {
   return static_cast<std::int16_t>(IntegerInRange(INT16_MIN, INT16_MAX, varSmallint));
 }
 
-std::uint8_t Variant::AsByte() const {
-  return static_cast<std::uint8_t>(IntegerInRange(0, UINT8_MAX, varByte));
-}
+std::uint8_t Variant::AsByte() const { return static_cast<std::uint8_t>(IntegerInRange(0, UINT8_MAX, varByte)); }
 
 double Variant::AsDouble() const {
   switch (FVType) {
@@ -262,9 +255,7 @@ std::string Variant::AsString() const {
     case varSingle: return FloatToStrF(FFloat, ffGeneral, 7, 0);
     case varDouble: return FloatToStr(FFloat);
     case varCurrency: return CurrToStr(FInt);
-    case varDate:
-      try {
-        return DateTimeToStr(FFloat);
+    case varDate: try { return DateTimeToStr(FFloat);
       } catch (const EConvertError&) {
         ConvertError(varString);
       }
@@ -301,10 +292,9 @@ std::string VarToStr(const Variant& V) { return V.IsNull() ? std::string() : V.A
 // ---- arrays ---------------------------------------------------------------
 
 Variant VarArrayCreate(int LowBound, int HighBound, std::uint16_t VarType) {
-  bool Simple = VarType == varSmallint || VarType == varInteger || VarType == varSingle ||
-                VarType == varDouble || VarType == varCurrency || VarType == varDate ||
-                VarType == varOleStr || VarType == varBoolean || VarType == varVariant ||
-                VarType == varByte || VarType == varString;
+  bool Simple = VarType == varSmallint || VarType == varInteger || VarType == varSingle || VarType == varDouble ||
+                VarType == varCurrency || VarType == varDate || VarType == varOleStr || VarType == varBoolean ||
+                VarType == varVariant || VarType == varByte || VarType == varString;
   if (!Simple) throw EVariantError("Invalid variant type");
   std::int64_t Count = static_cast<std::int64_t>(HighBound) - LowBound + 1;
   if (Count < 0 || static_cast<std::uint64_t>(Count) > MaxArrayElements)
@@ -317,9 +307,7 @@ Variant VarArrayCreate(int LowBound, int HighBound, std::uint16_t VarType) {
   return R;
 }
 
-Variant VarArrayOf(std::initializer_list<Variant> Values) {
-  return VarArrayOf(std::vector<Variant>(Values));
-}
+Variant VarArrayOf(std::initializer_list<Variant> Values) { return VarArrayOf(std::vector<Variant>(Values)); }
 
 Variant VarArrayOf(const std::vector<Variant>& Values) {
   Variant R = VarArrayCreate(0, static_cast<int>(Values.size()) - 1, varVariant);
@@ -351,8 +339,7 @@ void Variant::PutElement(int Index, const Variant& Value) {
   if (Offset < 0 || Offset >= static_cast<std::int64_t>(FArray.size()))
     throw EVariantError("Variant or safe array index out of bounds");
   std::uint16_t ElementType = FVType & varTypeMask;
-  FArray[static_cast<std::size_t>(Offset)] =
-      ElementType == varVariant ? Value : Value.AsType(ElementType);
+  FArray[static_cast<std::size_t>(Offset)] = ElementType == varVariant ? Value : Value.AsType(ElementType);
 }
 
 // ---- comparison -----------------------------------------------------------
@@ -375,8 +362,7 @@ TVariantRelationship VarCompareValue(const Variant& A, const Variant& B) {
   int RA = ClearRank(A), RB = ClearRank(B);
   if (RA < 2 || RB < 2) return Relate(RA, RB);
   if (A.IsArray() || B.IsArray()) {
-    if (!A.IsArray() || !B.IsArray() || A.FLowBound != B.FLowBound ||
-        A.FArray.size() != B.FArray.size())
+    if (!A.IsArray() || !B.IsArray() || A.FLowBound != B.FLowBound || A.FArray.size() != B.FArray.size())
       return vrNotEqual;
     for (std::size_t I = 0; I < A.FArray.size(); ++I)
       if (VarCompareValue(A.FArray[I], B.FArray[I]) != vrEqual) return vrNotEqual;
@@ -399,9 +385,7 @@ TVariantRelationship VarCompareValue(const Variant& A, const Variant& B) {
     return Relate(DA, DB);
   }
   if (IsIntegerKind(TA) && IsIntegerKind(TB)) {
-    auto Value = [](const Variant& V) {
-      return V.FVType == varBoolean ? (V.FInt != 0 ? -1 : 0) : V.FInt;
-    };
+    auto Value = [](const Variant& V) { return V.FVType == varBoolean ? (V.FInt != 0 ? -1 : 0) : V.FInt; };
     return Relate(Value(A), Value(B));
   }
   if (TA == varCurrency && TB == varCurrency) return Relate(A.FInt, B.FInt);

@@ -10,8 +10,8 @@
 
 #include "ConnectionFixture.h"
 #include "TableFixture.h"
-#include "support/OdbcRecorder.h"
 #include "support/LongValues.h"
+#include "support/OdbcRecorder.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/BlobStream.h"
 #include "zephrin/components/Database.h"
@@ -29,14 +29,12 @@
 namespace zephrin {
 namespace {
 
+using test::AllSources;
 using test::BigBinary;
 using test::BigMemo;
-using test::AllSources;
 using test::DataSource;
 using test::OdbcRecorder;
 using test::OdbcRecording;
-
-
 
 std::string AllByteValues() {
   std::string Bytes(256, '\0');
@@ -89,7 +87,8 @@ void ForEachSource(const std::string& Table, P&& Prepare, F&& Check) {
 
 template <class F>
 void ForEachSource(const std::string& Table, F&& Check) {
-  ForEachSource(Table, [](TODBCTable&) {}, Check);
+  ForEachSource(
+      Table, [](TODBCTable&) {}, Check);
 }
 
 std::string Saved(const TBlobField* Field) {

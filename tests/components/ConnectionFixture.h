@@ -22,8 +22,7 @@ namespace zephrin::test {
 // `Disconnect` records the order in which the database lets go of it.
 class TUsageDataSet : public TODBCDataSet {
  public:
-  TUsageDataSet(TComponent* AOwner, std::vector<std::string>* Log)
-      : TODBCDataSet(AOwner), FLog(Log) {}
+  TUsageDataSet(TComponent* AOwner, std::vector<std::string>* Log) : TODBCDataSet(AOwner), FLog(Log) {}
   void Disconnect() override {
     if (FLog != nullptr) FLog->push_back("disconnect " + Name());
     SetDBFlag(dfOpen, false);

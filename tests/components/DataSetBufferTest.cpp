@@ -27,10 +27,14 @@ class TProbeTable : public TODBCTable {
  public:
   using TODBCTable::TODBCTable;
   TRecordBuffer Active() const { return ActiveBuffer(); }
-  std::int32_t RecordNumber() const { return LoadAt<std::int32_t>(Active(), static_cast<std::size_t>(RecordInfoOffset())); }
+  std::int32_t RecordNumber() const {
+    return LoadAt<std::int32_t>(Active(), static_cast<std::size_t>(RecordInfoOffset()));
+  }
   int UpdateStatus() const { return LoadAt<std::uint8_t>(Active(), static_cast<std::size_t>(RecordInfoOffset() + 4)); }
   int Flag() const { return LoadAt<std::uint8_t>(Active(), static_cast<std::size_t>(RecordInfoOffset() + 5)); }
-  std::int32_t BookmarkRow() const { return LoadAt<std::int32_t>(Active(), static_cast<std::size_t>(BookmarkOffset())); }
+  std::int32_t BookmarkRow() const {
+    return LoadAt<std::int32_t>(Active(), static_cast<std::size_t>(BookmarkOffset()));
+  }
 };
 
 struct People {
@@ -191,11 +195,11 @@ TEST(DataSetBufferTest, BlobCacheSlotsHoldSharedBytes) {
   auto Bytes = std::make_shared<const std::string>("cached");
   P.T->SetCachedBlob(P.T->Active(), 0, Bytes);
   EXPECT_EQ(P.T->CachedBlob(P.T->Active(), 0), Bytes);
-  EXPECT_EQ(Bytes.use_count(), 2);  // ours and the slot's
+  EXPECT_EQ(Bytes.use_count(), 2);              // ours and the slot's
   P.T->SetCachedBlob(P.T->Active(), 0, Bytes);  // replacing releases the old one
   EXPECT_EQ(Bytes.use_count(), 2);
   EXPECT_EQ(P.T->CachedBlob(P.T->Active(), 1), nullptr);  // no such slot
-  P.T->Close();  // the ring's buffers release their slots
+  P.T->Close();                                           // the ring's buffers release their slots
   EXPECT_EQ(Bytes.use_count(), 1);
 }
 

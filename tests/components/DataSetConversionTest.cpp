@@ -22,7 +22,10 @@ TBcd Digits12345(bool Negative) {
 
 TEST(DataSetConversion, PackedDecimalsConvertThroughTheEngineRoutines) {
   TODBCTable Table(nullptr);
-  struct Case { bool Negative; Currency Expected; };
+  struct Case {
+    bool Negative;
+    Currency Expected;
+  };
   for (const Case& C : {Case{false, 1234500}, Case{true, -1234500}}) {
     TBcd B = Digits12345(C.Negative);
     Currency Value = 0;

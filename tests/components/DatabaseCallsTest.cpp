@@ -26,8 +26,7 @@ struct TReported {
   TExceptionEvent Previous;
   TReported() {
     Previous = Application->OnException();
-    Application->SetOnException(
-        [this](TObject*, std::exception_ptr E) { Messages.push_back(ExceptionMessage(E)); });
+    Application->SetOnException([this](TObject*, std::exception_ptr E) { Messages.push_back(ExceptionMessage(E)); });
   }
   ~TReported() { Application->SetOnException(Previous); }
 };
@@ -118,8 +117,7 @@ TEST(DatabaseCallsTest, DataSetsCloseWhenTheDriverClosesCursorsAtTheEndOfATransa
       DS.SetDataBase(&Db);
       DS.SetDBFlag(dfOpen, true);
       OdbcRecording Rec;
-      OdbcRecorder::SetInfoSmall(Commit ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR,
-                                 C.Behavior);
+      OdbcRecorder::SetInfoSmall(Commit ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR, C.Behavior);
       Db.StartTransaction();
       if (Commit)
         Db.Commit();

@@ -179,8 +179,7 @@ TEST(DatabaseTest, CloseNotifiesThenDisconnectsDataSetsLastOpenedFirst) {
   ASSERT_EQ(Db->GetDataSetCount(), 3);
   Db->Close();
   Session->SetOnDBNotify(nullptr);
-  EXPECT_EQ(Log, (std::vector<std::string>{"dbClose", "disconnect Third", "disconnect Second",
-                                           "disconnect First"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"dbClose", "disconnect Third", "disconnect Second", "disconnect First"}));
   EXPECT_EQ(Db->GetDataSetCount(), 0);
   // Destroying the database detaches the datasets of its owner.
   delete Db;
@@ -258,8 +257,7 @@ TEST(DatabaseTest, StreamedConnectedOpensInLoaded) {
 TEST(DatabaseTest, AStreamedConnectThatFailsIsReportedAtDesignTimeAndRaisedAtRunTime) {
   std::vector<std::string> Reported;
   TExceptionEvent Previous = Application->OnException();
-  Application->SetOnException(
-      [&](TObject*, std::exception_ptr E) { Reported.push_back(ExceptionMessage(E)); });
+  Application->SetOnException([&](TObject*, std::exception_ptr E) { Reported.push_back(ExceptionMessage(E)); });
   for (bool Designing : {true, false}) {
     TODBCDatabase Db(nullptr);
     Db.SetDataSourceName("zephrin_no_such_source");
@@ -377,7 +375,10 @@ TEST_P(TransactionTest, AnOpenTableKeepsBrowsingAcrossCommitAndRollbackAndCloses
   for (ODBCXEnd End : {xendCOMMIT, xendABORT}) {
     Db.StartTransaction();
     Insert(100);
-    if (End == xendCOMMIT) Db.Commit(); else Db.Rollback();
+    if (End == xendCOMMIT)
+      Db.Commit();
+    else
+      Db.Rollback();
     int Seen = 0;
     for (Table.First(); !Table.Eof(); Table.Next()) ++Seen;
     EXPECT_EQ(Seen, 30) << "rows of the cursor opened before the transaction";
@@ -415,8 +416,7 @@ TEST(DatabaseTest, WaitCursorShowsWhileConnectingAndEndingTransactions) {
   Db.StartTransaction();
   Db.Commit();
   Screen->RemoveCursorObserver(Obs);
-  EXPECT_EQ(Seen, (std::vector<TCursor>{crSQLWait, crDefault, crSQLWait, crDefault, crSQLWait,
-                                        crDefault}));
+  EXPECT_EQ(Seen, (std::vector<TCursor>{crSQLWait, crDefault, crSQLWait, crDefault, crSQLWait, crDefault}));
 }
 
 }  // namespace

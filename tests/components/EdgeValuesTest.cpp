@@ -60,7 +60,8 @@ std::string MultiByte() {
 const std::string Utf8 = MultiByte();
 const std::string Quoted = "'" + Utf8 + "'";
 
-#define SAME3(X) {X, X, X}
+#define SAME3(X) \
+  { X, X, X }
 const TEdgeValue Values[] = {
     // Texts: empty is a value; line ends, quotes and semicolons unchanged.
     {SAME3("VARCHAR(10)"), SAME3("''"), SAME3(ftString), AsText, SAME3("")},
@@ -73,11 +74,20 @@ const TEdgeValue Values[] = {
     {SAME3("DATE"), SAME3("'9999-12-31'"), SAME3(ftDate), AsDate, SAME3("9999-12-31")},
     // Time stamps and times keep their milliseconds; midnight of day 0 and
     // midnight itself are values.
-    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"}, SAME3("'2024-02-29 23:59:59.999'"), SAME3(ftDateTime), AsStamp,
+    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"},
+     SAME3("'2024-02-29 23:59:59.999'"),
+     SAME3(ftDateTime),
+     AsStamp,
      SAME3("2024-02-29 23:59:59.999")},
-    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"}, SAME3("'2001-01-01 03:14:08.500'"), SAME3(ftDateTime), AsStamp,
+    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"},
+     SAME3("'2001-01-01 03:14:08.500'"),
+     SAME3(ftDateTime),
+     AsStamp,
      SAME3("2001-01-01 03:14:08.500")},
-    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"}, SAME3("'1899-12-30 00:00:00'"), SAME3(ftDateTime), AsStamp,
+    {{"TIMESTAMP", "TIMESTAMP(3)", "DATETIME(3)"},
+     SAME3("'1899-12-30 00:00:00'"),
+     SAME3(ftDateTime),
+     AsStamp,
      SAME3("1899-12-30 00:00:00.000")},
     {{"TIME", "TIME(3)", "TIME(3)"}, SAME3("'23:59:59.999'"), SAME3(ftTime), AsTime, SAME3("23:59:59.999")},
     {{"TIME", "TIME(3)", "TIME(3)"}, SAME3("'03:14:08.500'"), SAME3(ftTime), AsTime, SAME3("03:14:08.500")},
@@ -91,12 +101,21 @@ const TEdgeValue Values[] = {
     {SAME3("DECIMAL(10,2)"), SAME3("0.01"), SAME3(ftFloat), AsNumber, SAME3("0.01")},
     {SAME3("DECIMAL(10,2)"), SAME3("-99999999.99"), SAME3(ftFloat), AsNumber, SAME3("-99999999.99")},
     // Decimals it does not: exact, digit for digit (SQLite stores REAL).
-    {SAME3("NUMERIC(18,4)"), SAME3("12345678901234.5678"), {ftFloat, ftFMTBcd, ftFMTBcd}, AsText,
+    {SAME3("NUMERIC(18,4)"),
+     SAME3("12345678901234.5678"),
+     {ftFloat, ftFMTBcd, ftFMTBcd},
+     AsText,
      {"12345678901234.6", "12345678901234.5678", "12345678901234.5678"}},
-    {SAME3("DECIMAL(18,4)"), SAME3("-99999999999999.9999"), SAME3(ftFMTBcd), AsText,
+    {SAME3("DECIMAL(18,4)"),
+     SAME3("-99999999999999.9999"),
+     SAME3(ftFMTBcd),
+     AsText,
      {"-100000000000000", "-99999999999999.9999", "-99999999999999.9999"}},
     {SAME3("DECIMAL(18,4)"), SAME3("0.01"), SAME3(ftFMTBcd), AsText, {"0.01", "0.0100", "0.0100"}},
-    {SAME3("DECIMAL(30,10)"), SAME3("'12345678901234567890.0123456789'"), SAME3(ftFMTBcd), AsText,
+    {SAME3("DECIMAL(30,10)"),
+     SAME3("'12345678901234567890.0123456789'"),
+     SAME3(ftFMTBcd),
+     AsText,
      {"12345678901234600000", "12345678901234567890.0123456789", "12345678901234567890.0123456789"}},
 };
 #undef SAME3
@@ -206,10 +225,9 @@ TEST(EdgeValuesTest, ReadExactlyAsStoredOnEveryEngine) {
 TEST(EdgeValuesTest, IntegersNeverWrap) {
   {
     const DataSource Ds = test::FreshSqlite();
-    test::ExecSql(Ds, {"CREATE TABLE ints (id INTEGER, i INTEGER, s SMALLINT)",
-                       "INSERT INTO ints VALUES (1, 2147483647, -32768)",
-                       "INSERT INTO ints VALUES (2, 3000000000, 70000)",
-                       "INSERT INTO ints VALUES (3, -2147483649, 5)"});
+    test::ExecSql(
+        Ds, {"CREATE TABLE ints (id INTEGER, i INTEGER, s SMALLINT)", "INSERT INTO ints VALUES (1, 2147483647, -32768)",
+             "INSERT INTO ints VALUES (2, 3000000000, 70000)", "INSERT INTO ints VALUES (3, -2147483649, 5)"});
     test::TableOn T(Ds, "ints");
     T.Table->Open();
     TField* I = T.Table->FieldByName("i");

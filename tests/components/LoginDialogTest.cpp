@@ -24,8 +24,8 @@ struct TResult {
   std::string Password;
 };
 
-TResult RunDialog(const std::shared_ptr<TPresenter>& Presenter, const std::string& Dsn,
-                  std::string UserName, bool ReadOnly = false) {
+TResult RunDialog(const std::shared_ptr<TPresenter>& Presenter, const std::string& Dsn, std::string UserName,
+                  bool ReadOnly = false) {
   TPresenterScope Scope(Presenter);
   std::string Password = "unchanged";
   bool Ok = LoginDialogEx(Dsn, UserName, Password, ReadOnly);
@@ -61,9 +61,13 @@ TEST(LoginDialogTest, FocusStartsInTheFieldThatNeedsTyping) {
 TEST(LoginDialogTest, OkHandsBackBothTextsAndNeitherTakesA32ndCharacter) {
   auto P = std::make_shared<TScriptedPresenter>();
   const std::string Long(40, 'u');
-  P->Type(Long).Tab().Type(std::string(40, 'p')).Then([](TForm& F) {
-    EXPECT_EQ(dynamic_cast<TODBCLoginDialog&>(F).Password()->DisplayText(), std::string(31, '*'));
-  }).Enter();
+  P->Type(Long)
+      .Tab()
+      .Type(std::string(40, 'p'))
+      .Then([](TForm& F) {
+        EXPECT_EQ(dynamic_cast<TODBCLoginDialog&>(F).Password()->DisplayText(), std::string(31, '*'));
+      })
+      .Enter();
   TResult R = RunDialog(P, "dsn", "");
   EXPECT_TRUE(R.Ok);
   EXPECT_EQ(R.UserName, std::string(31, 'u'));
@@ -71,10 +75,9 @@ TEST(LoginDialogTest, OkHandsBackBothTextsAndNeitherTakesA32ndCharacter) {
 }
 
 TEST(LoginDialogTest, CancelLeavesTheCallersTextsAsTheyWere) {
-  for (auto Close : {+[](TScriptedPresenter& P) { P.Escape(); },
-                     +[](TScriptedPresenter& P) { P.Click("CancelButton"); },
-                     +[](TScriptedPresenter& P) { P.CloseWindow(); },
-                     +[](TScriptedPresenter&) {}}) {
+  for (auto Close :
+       {+[](TScriptedPresenter& P) { P.Escape(); }, +[](TScriptedPresenter& P) { P.Click("CancelButton"); },
+        +[](TScriptedPresenter& P) { P.CloseWindow(); }, +[](TScriptedPresenter&) {}}) {
     auto P = std::make_shared<TScriptedPresenter>();
     P->Focus("UserName").Type("mallory").Tab().Type("pw");
     Close(*P);

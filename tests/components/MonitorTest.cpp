@@ -165,7 +165,5 @@ TEST(MonitorTest, SessionsRegisterOnceAndShareTheDefaultClient) {
   Application->SetTitle("");
 }
 
-
-
 }  // namespace
 }  // namespace zephrin

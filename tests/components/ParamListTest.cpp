@@ -12,8 +12,8 @@ namespace {
 
 TEST(ParamListTest, LinesWithAnEqualSignBecomeValueDescriptors) {
   TStringList Params;
-  Params.SetText("USER NAME=scott\nno equal sign\nPASSWORD=a=b\nEMPTY=\n" + std::string(40, 'N') +
-                 "=" + std::string(300, 'v'));
+  Params.SetText("USER NAME=scott\nno equal sign\nPASSWORD=a=b\nEMPTY=\n" + std::string(40, 'N') + "=" +
+                 std::string(300, 'v'));
   TODBCParamList List(&Params);
   ASSERT_EQ(List.FieldCount(), 4);
   struct Expect {

@@ -61,8 +61,7 @@ TEST(ParamNative, EachTypeWritesAndReadsItsFormat) {
       {"Word", [](TODBCParam& P) { P.SetAsWord(65535); }, ftWord, {0xFF, 0xFF}},
       {"Boolean false", [](TODBCParam& P) { P.SetAsBoolean(false); }, ftBoolean, {0, 0}},
       {"Integer", [](TODBCParam& P) { P.SetAsInteger(42); }, ftInteger, {42, 0, 0, 0}},
-      {"Negative integer", [](TODBCParam& P) { P.SetAsInteger(-1); }, ftInteger,
-       {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"Negative integer", [](TODBCParam& P) { P.SetAsInteger(-1); }, ftInteger, {0xFF, 0xFF, 0xFF, 0xFF}},
       // 2000-02-29 is day 730179 (0x000B2443).
       {"Date", [](TODBCParam& P) { P.SetAsDate(SMoment); }, ftDate, {0x43, 0x24, 0x0B, 0x00}},
       // Six hours: 21600000 ms (0x01499700).
@@ -222,10 +221,15 @@ TEST(ParamNative, RecordBufferSizeAtTheReferenceLimit) {
     int Size;
   };
   const Case Cases[] = {
-      {ftString, 255, 256}, {ftString, 256, ParamRefSlotSize}, {ftString, 0, 1},
-      {ftMemo, 3, ParamRefSlotSize}, {ftBlob, 3000, ParamRefSlotSize},
-      {ftGraphic, 1, ParamRefSlotSize}, {ftFmtMemo, 1, ParamRefSlotSize},
-      {ftParadoxOle, 1, ParamRefSlotSize}, {ftDBaseOle, 1, ParamRefSlotSize},
+      {ftString, 255, 256},
+      {ftString, 256, ParamRefSlotSize},
+      {ftString, 0, 1},
+      {ftMemo, 3, ParamRefSlotSize},
+      {ftBlob, 3000, ParamRefSlotSize},
+      {ftGraphic, 1, ParamRefSlotSize},
+      {ftFmtMemo, 1, ParamRefSlotSize},
+      {ftParadoxOle, 1, ParamRefSlotSize},
+      {ftDBaseOle, 1, ParamRefSlotSize},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Type) + "/" + std::to_string(C.Length));

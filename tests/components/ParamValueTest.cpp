@@ -185,13 +185,19 @@ TEST(ParamValue, SetTextConvertsPerDataType) {
     std::uint16_t Kind;
   };
   const Case Cases[] = {
-      {ftUnknown, "12", ftString, varString},  {ftInteger, "12", ftInteger, varInteger},
-      {ftSmallint, "-3", ftSmallint, varInteger}, {ftWord, "65535", ftWord, varInteger},
-      {ftBoolean, "False", ftBoolean, varBoolean}, {ftFloat, "2.5", ftFloat, varDouble},
-      {ftCurrency, "2.5", ftCurrency, varDouble}, {ftBCD, "12.3456", ftBCD, varCurrency},
-      {ftDate, "2020-01-02", ftDate, varDate},   {ftTime, "10:30", ftTime, varDate},
+      {ftUnknown, "12", ftString, varString},
+      {ftInteger, "12", ftInteger, varInteger},
+      {ftSmallint, "-3", ftSmallint, varInteger},
+      {ftWord, "65535", ftWord, varInteger},
+      {ftBoolean, "False", ftBoolean, varBoolean},
+      {ftFloat, "2.5", ftFloat, varDouble},
+      {ftCurrency, "2.5", ftCurrency, varDouble},
+      {ftBCD, "12.3456", ftBCD, varCurrency},
+      {ftDate, "2020-01-02", ftDate, varDate},
+      {ftTime, "10:30", ftTime, varDate},
       {ftDateTime, "2020-01-02 10:30", ftDateTime, varDate},
-      {ftMemo, "12", ftMemo, varString},         {ftBlob, "12", ftBlob, varString},
+      {ftMemo, "12", ftMemo, varString},
+      {ftBlob, "12", ftBlob, varString},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,14 +40,23 @@ void Read(TODBCParams& List, const Bytes& Data) {
 // Builds a stored form field by field.
 struct Form {
   Bytes B;
-  Form& U8(unsigned V) { B.push_back(static_cast<std::uint8_t>(V)); return *this; }
+  Form& U8(unsigned V) {
+    B.push_back(static_cast<std::uint8_t>(V));
+    return *this;
+  }
   Form& U16(unsigned V) { return U8(V & 0xFF).U8(V >> 8); }
   Form& I32(std::int32_t V) {
     const auto U = static_cast<std::uint32_t>(V);
     return U16(U & 0xFFFF).U16(U >> 16);
   }
-  Form& Text(const std::string& S) { B.insert(B.end(), S.begin(), S.end()); return *this; }
-  Form& Raw(const Bytes& R) { B.insert(B.end(), R.begin(), R.end()); return *this; }
+  Form& Text(const std::string& S) {
+    B.insert(B.end(), S.begin(), S.end());
+    return *this;
+  }
+  Form& Raw(const Bytes& R) {
+    B.insert(B.end(), R.begin(), R.end());
+    return *this;
+  }
   Form& Double(double V) {
     Bytes R(8);
     std::memcpy(R.data(), &V, 8);
@@ -81,10 +90,25 @@ TEST(ParamsStoredForm, VersionsZeroAndTwoAreReadAndThreeIsRefused) {
   EXPECT_EQ(List.GetParam(0)->GetAsInteger(), 42);
 
   const Bytes Two = Form()
-                        .U16(2).I32(2)
-                        .I32(6).Text("CustNo").U8(ptInput).U8(ftInteger).I32(4).I32(42).U8(0).U8(1)
-                        .I32(1).Text("N").U8(ptOutput).U8(ftString).I32(3).Text("hi").U8(0)
-                        .U8(1).U8(0)
+                        .U16(2)
+                        .I32(2)
+                        .I32(6)
+                        .Text("CustNo")
+                        .U8(ptInput)
+                        .U8(ftInteger)
+                        .I32(4)
+                        .I32(42)
+                        .U8(0)
+                        .U8(1)
+                        .I32(1)
+                        .Text("N")
+                        .U8(ptOutput)
+                        .U8(ftString)
+                        .I32(3)
+                        .Text("hi")
+                        .U8(0)
+                        .U8(1)
+                        .U8(0)
                         .B;
   Read(List, Two);
   ASSERT_EQ(List.Count(), 2);
@@ -128,8 +152,7 @@ TEST(ParamsStoredForm, EveryStorableTypeRoundTrips) {
       {"BCD", [](TODBCParam& P) { P.SetAsBCD(-922337203685477580LL); }, ftBCD},
       {"Date", [](TODBCParam& P) { P.SetAsDate(EncodeDate(1, 1, 1)); }, ftDate},
       {"Time", [](TODBCParam& P) { P.SetAsTime(EncodeTime(23, 59, 59, 999)); }, ftTime},
-      {"DateTime",
-       [](TODBCParam& P) { P.SetAsDateTime(EncodeDate(9999, 12, 31) + EncodeTime(1, 2, 3, 4)); },
+      {"DateTime", [](TODBCParam& P) { P.SetAsDateTime(EncodeDate(9999, 12, 31) + EncodeTime(1, 2, 3, 4)); },
        ftDateTime},
       {"Blob", [](TODBCParam& P) { P.SetAsBlob(std::string("\0\1\2", 3)); }, ftBlob},
       {"Cursor", [](TODBCParam& P) { P.SetDataType(ftCursor); }, ftCursor},
@@ -252,23 +275,23 @@ TEST(ParamsStoredForm, DatesOutsideTheCalendarAreRefusedAtWrite) {
   const Case Cases[] = {
       {"date 0001-01-01", ftDate, Day(1), nullptr},
       {"date 9999-12-31", ftDate, Day(3652059), nullptr},
-      {"date-time 9999-12-31 23:59:59.999", ftDateTime,
-       Day(3652059) + EncodeTime(23, 59, 59, 999), nullptr},
+      {"date-time 9999-12-31 23:59:59.999", ftDateTime, Day(3652059) + EncodeTime(23, 59, 59, 999), nullptr},
       {"date day 0", ftDate, Day(0), "Invalid date value for parameter 'D'"},
       {"date day 3652060", ftDate, Day(3652060), "Invalid date value for parameter 'D'"},
       {"date day -1", ftDate, Day(-1), "Invalid date value for parameter 'D'"},
       // Before day 0 of TDateTime the time part counts down: noon is - 0.5.
-      {"date-time day 0 at noon", ftDateTime, Day(0) - 0.5,
-       "Invalid date and time value for parameter 'D'"},
-      {"date-time day 3652060", ftDateTime, Day(3652060),
-       "Invalid date and time value for parameter 'D'"},
+      {"date-time day 0 at noon", ftDateTime, Day(0) - 0.5, "Invalid date and time value for parameter 'D'"},
+      {"date-time day 3652060", ftDateTime, Day(3652060), "Invalid date and time value for parameter 'D'"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     TODBCParams List;
     List.CreateParam(ftInteger, "First", ptInput)->SetAsInteger(1);
     TODBCParam* P = List.CreateParam(ftUnknown, "D", ptInput);
-    if (C.Type == ftDate) P->SetAsDate(C.Value); else P->SetAsDateTime(C.Value);
+    if (C.Type == ftDate)
+      P->SetAsDate(C.Value);
+    else
+      P->SetAsDateTime(C.Value);
     if (C.Refusal == nullptr) {
       TODBCParams Back;
       Read(Back, Write(List));
@@ -286,8 +309,7 @@ TEST(ParamsStoredForm, DatesOutsideTheCalendarAreRefusedAtWrite) {
     } catch (const EConvertError& E) {
       EXPECT_EQ(E.Message(), C.Refusal);
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Stream.Memory()),
-                          static_cast<std::size_t>(Stream.Size())),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size())),
               Before);
     ASSERT_EQ(List.Count(), 2);
     EXPECT_EQ(P->DataType(), C.Type);
@@ -316,13 +338,10 @@ TEST(ParamsStoredForm, ReaderRefusesMalformedBlocks) {
   const Bytes Good = Form().U8(4).Text("Good").U8(1).U8(ftInteger).U16(4).I32(7).U8(0).U8(1).B;
   auto V1 = [&](const Bytes& Bad) { return Form().U16(1).U16(2).Raw(Good).Raw(Bad).B; };
   auto V2 = [&](const Bytes& Bad) {
-    return Form().U16(2).I32(2)
-        .I32(4).Text("Good").U8(1).U8(ftInteger).I32(4).I32(7).U8(0).U8(1)
-        .Raw(Bad).B;
+    return Form().U16(2).I32(2).I32(4).Text("Good").U8(1).U8(ftInteger).I32(4).I32(7).U8(0).U8(1).Raw(Bad).B;
   };
   auto Rec = [](TFieldType T, const Bytes& Data) {
-    return Form().U8(1).Text("B").U8(1).U8(T).U16(static_cast<unsigned>(Data.size())).Raw(Data)
-        .U8(0).U8(1).B;
+    return Form().U8(1).Text("B").U8(1).U8(T).U16(static_cast<unsigned>(Data.size())).Raw(Data).U8(0).U8(1).B;
   };
   auto Dbl = [](double V) { return Form().Double(V).B; };
   auto Bcd = [](std::uint8_t Precision, std::uint8_t Digit) {
@@ -342,8 +361,8 @@ TEST(ParamsStoredForm, ReaderRefusesMalformedBlocks) {
       {"type past ftCursor", V1(Form().U8(1).Text("B").U8(1).U8(23).U16(0).U8(0).U8(1).B)},
       {"null flag 2", V1(Form().U8(1).Text("B").U8(1).U8(0).U8(2).U8(1).B)},
       {"bound flag 255", V1(Form().U8(1).Text("B").U8(1).U8(0).U8(0).U8(255).B)},
-      {"data longer than 2048", V1(Form().U8(1).Text("B").U8(1).U8(ftBlob).U16(2049)
-                                       .Raw(Bytes(2049, 0)).U8(0).U8(1).B)},
+      {"data longer than 2048",
+       V1(Form().U8(1).Text("B").U8(1).U8(ftBlob).U16(2049).Raw(Bytes(2049, 0)).U8(0).U8(1).B)},
       {"integer of 3 bytes", V1(Rec(ftInteger, {1, 2, 3}))},
       {"smallint of 1 byte", V1(Rec(ftSmallint, {1}))},
       {"float of 4 bytes", V1(Rec(ftFloat, {0, 0, 0, 0}))},
@@ -354,12 +373,13 @@ TEST(ParamsStoredForm, ReaderRefusesMalformedBlocks) {
       {"BCD precision 65", V1(Rec(ftBCD, Bcd(65, 0x10)))},
       {"BCD precision 0", V1(Rec(ftBCD, Bcd(0, 0)))},
       {"BCD digit above 9", V1(Rec(ftBCD, Bcd(2, 0xA0)))},
-      {"BCD beyond the currency range", V1(Rec(ftBCD, [] {
-         Bytes R(34, 0x99);
-         R[0] = 64;
-         R[1] = 0;
-         return R;
-       }()))},
+      {"BCD beyond the currency range", V1(Rec(ftBCD,
+                                               [] {
+                                                 Bytes R(34, 0x99);
+                                                 R[0] = 64;
+                                                 R[1] = 0;
+                                                 return R;
+                                               }()))},
       {"date-time NaN", V1(Rec(ftDateTime, Dbl(std::nan(""))))},
       {"date-time infinite", V1(Rec(ftDateTime, Dbl(std::numeric_limits<double>::infinity())))},
       {"date-time past the calendar", V1(Rec(ftDateTime, Dbl(1e300)))},

@@ -53,8 +53,7 @@ TEST(Params, ParamByNameIgnoresCaseAndReportsTheMissingName) {
   TODBCParam* P = List.CreateParam(ftString, "OrderNo", ptInput);
   EXPECT_EQ(List.ParamByName("orderno"), P);
   EXPECT_EQ(List.ParamByName("ORDERNO"), P);
-  EXPECT_EQ(DatabaseMessage([&] { List.ParamByName("Order"); }),
-            "Parameter 'Order' not found");
+  EXPECT_EQ(DatabaseMessage([&] { List.ParamByName("Order"); }), "Parameter 'Order' not found");
 }
 
 TEST(Params, PositionsResolveToTheFirstOfEqualNames) {
@@ -133,8 +132,7 @@ TEST(Params, ValuesByNameList) {
   EXPECT_EQ(List.ParamByName("B")->DataType(), ftInteger);
 
   EXPECT_EQ(DatabaseMessage([&] { List.GetParamValue("A;C"); }), "Parameter 'C' not found");
-  EXPECT_EQ(DatabaseMessage([&] { List.SetParamValue("Z", Variant(1)); }),
-            "Parameter 'Z' not found");
+  EXPECT_EQ(DatabaseMessage([&] { List.SetParamValue("Z", Variant(1)); }), "Parameter 'Z' not found");
   EXPECT_THROW(List.SetParamValue("A;B", VarArrayOf({Variant(1)})), EVariantError);
 
   TList Found;

@@ -37,8 +37,6 @@ struct TableOn {
 };
 
 // SQLite, PostgreSQL in both cursor shapes, and MariaDB.
-inline std::vector<DataSource> AllSources() {
-  return {FreshSqlite(), Postgres(true), Postgres(false), MariaDB()};
-}
+inline std::vector<DataSource> AllSources() { return {FreshSqlite(), Postgres(true), Postgres(false), MariaDB()}; }
 
 }  // namespace zephrin::test

@@ -37,8 +37,8 @@ void MakeValueTable(const DataSource& Ds, const std::string& Name, int Rows) {
     std::string Insert = "INSERT INTO " + Name + " (id, name, amount) VALUES ";
     for (int I = First; I < std::min(Rows, First + 250); ++I) {
       if (I > First) Insert += ", ";
-      Insert += "(" + std::to_string(I) + ", " + (NameIsNull(I) ? std::string("NULL") : "'" + NameOf(I) + "'") +
-                ", " + (AmountIsNull(I) ? std::string("NULL") : std::to_string(AmountOf(I))) + ")";
+      Insert += "(" + std::to_string(I) + ", " + (NameIsNull(I) ? std::string("NULL") : "'" + NameOf(I) + "'") + ", " +
+                (AmountIsNull(I) ? std::string("NULL") : std::to_string(AmountOf(I))) + ")";
     }
     Sql.push_back(Insert);
   }

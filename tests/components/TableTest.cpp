@@ -36,10 +36,11 @@ void MakeWideTable(const DataSource& Ds, int Rows, const std::string& Name) {
   const bool Maria = Ds.kind == "mariadb";
   const std::string LongText = Maria ? "LONGTEXT" : "TEXT";
   const std::string Bool = Ds.kind.rfind("postgres", 0) == 0 ? "BOOLEAN" : (Maria ? "BOOLEAN" : "BOOLEAN");
-  std::vector<std::string> Sql = {
-      "DROP TABLE IF EXISTS " + Name,
-      "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, big BIGINT, name VARCHAR(30), amount DECIMAL(10,2), "
-      "d DATE, ts TIMESTAMP NULL, flag " + Bool + ", notes " + LongText + ")"};
+  std::vector<std::string> Sql = {"DROP TABLE IF EXISTS " + Name,
+                                  "CREATE TABLE " + Name +
+                                      " (id INTEGER PRIMARY KEY, big BIGINT, name VARCHAR(30), amount DECIMAL(10,2), "
+                                      "d DATE, ts TIMESTAMP NULL, flag " +
+                                      Bool + ", notes " + LongText + ")"};
   for (int From = 1; From <= Rows; From += 100) {
     std::string Insert = "INSERT INTO " + Name + " VALUES ";
     for (int I = From; I < From + 100 && I <= Rows; ++I) {
@@ -445,9 +446,9 @@ TEST(DataSetTest, AddFieldDescMakesUniqueTypedDefinitions) {
   };
   TODBCTable T(nullptr);
   const TColumnDesc Columns[] = {
-      Desc("ID", fcINT32, 10),        Desc("ID", fcINT32, 10),       Desc("ID", fcZSTRING, 5),
-      Desc("EMPTY", fcZSTRING, 0),    Desc("M", fcBLOB, 0, fscMEMO), Desc("B", fcBLOB, 0, fscBINARY),
-      Desc("X", fcBLOB, 0, 40),       Desc("V", fcVARBYTES, 7),      Desc("U", fcUNKNOWN, 4),
+      Desc("ID", fcINT32, 10),     Desc("ID", fcINT32, 10),       Desc("ID", fcZSTRING, 5),
+      Desc("EMPTY", fcZSTRING, 0), Desc("M", fcBLOB, 0, fscMEMO), Desc("B", fcBLOB, 0, fscBINARY),
+      Desc("X", fcBLOB, 0, 40),    Desc("V", fcVARBYTES, 7),      Desc("U", fcUNKNOWN, 4),
   };
   for (int I = 0; I < 9; ++I) T.AddFieldDesc(Columns[I], false, I + 1);
   TFieldDefs& Defs = T.FieldDefs();
@@ -456,9 +457,8 @@ TEST(DataSetTest, AddFieldDescMakesUniqueTypedDefinitions) {
     TFieldType Type;
     int Size;
     int FieldNo;
-  } Expected[] = {{"ID", ftInteger, 0, 1}, {"ID_1", ftInteger, 0, 2}, {"ID_2", ftString, 5, 3},
-                  {"M", ftMemo, 0, 5},     {"B", ftBlob, 0, 6},       {"X", ftBlob, 0, 7},
-                  {"V", ftVarBytes, 7, 8}};
+  } Expected[] = {{"ID", ftInteger, 0, 1}, {"ID_1", ftInteger, 0, 2}, {"ID_2", ftString, 5, 3}, {"M", ftMemo, 0, 5},
+                  {"B", ftBlob, 0, 6},     {"X", ftBlob, 0, 7},       {"V", ftVarBytes, 7, 8}};
   ASSERT_EQ(Defs.Count(), 7);
   for (int I = 0; I < 7; ++I) {
     SCOPED_TRACE(Expected[I].Name);

@@ -61,10 +61,9 @@ TEST(TypeMapsTest, FieldTypesMapToClassAndSubClassAndBack) {
 }
 
 TEST(TypeMapsTest, EveryClassCodeHasAFieldType) {
-  const TFieldType expected[FieldClassCount] = {
-      ftUnknown, ftString, ftDate,     ftBlob,  ftBoolean, ftSmallint, ftInteger, ftFloat,   ftBCD,
-      ftBytes,   ftTime,   ftDateTime, ftWord,  ftInteger, ftUnknown,  ftVarBytes, ftUnknown,
-      ftUnknown};
+  const TFieldType expected[FieldClassCount] = {ftUnknown, ftString,  ftDate,    ftBlob,     ftBoolean, ftSmallint,
+                                                ftInteger, ftFloat,   ftBCD,     ftBytes,    ftTime,    ftDateTime,
+                                                ftWord,    ftInteger, ftUnknown, ftVarBytes, ftUnknown, ftUnknown};
   for (int code = 0; code < FieldClassCount; ++code) {
     EXPECT_EQ(ODBCDataTypeMap[code], expected[code]) << "class " << code;
   }
@@ -76,9 +75,8 @@ TEST(TypeMapsTest, BlobMapCoversOnlyItsSubClasses) {
     TFieldType type;
   } cases[] = {
       {21, ftUnknown},  // money is not a blob
-      {22, ftMemo},        {23, ftBlob},      {24, ftFmtMemo}, {25, ftParadoxOle},
-      {26, ftGraphic},     {27, ftDBaseOle},  {28, ftTypedBinary},
-      {29, ftUnknown},  // auto-increment is not a blob
+      {22, ftMemo},    {23, ftBlob},     {24, ftFmtMemo},     {25, ftParadoxOle},
+      {26, ftGraphic}, {27, ftDBaseOle}, {28, ftTypedBinary}, {29, ftUnknown},  // auto-increment is not a blob
       {0, ftUnknown},
   };
   for (const auto& c : cases) {

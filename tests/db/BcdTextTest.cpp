@@ -103,7 +103,7 @@ TEST(BcdText, DoublesAndCurrency) {
   };
   const TCurrencyCase Currencies[] = {
       {"12345678901234.5678", true, 123456789012345678},
-      {"0.00005", true, 1},    // half away from zero
+      {"0.00005", true, 1},  // half away from zero
       {"-0.00005", true, -1},
       {"0.00004999", true, 0},
       {"922337203685477.5807", true, std::numeric_limits<Currency>::max()},

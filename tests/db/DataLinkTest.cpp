@@ -20,9 +20,8 @@ struct TLinked {
     Source.SetName("PeopleSource");
     Source.SetDataSet(People.get());
     Source.SetOnStateChange([this](TObject*) { StateChanges.push_back(std::to_string(Source.State())); });
-    Source.SetOnDataChange([this](TObject*, TField* Field) {
-      DataChanges.push_back(Field == nullptr ? "*" : Field->FieldName());
-    });
+    Source.SetOnDataChange(
+        [this](TObject*, TField* Field) { DataChanges.push_back(Field == nullptr ? "*" : Field->FieldName()); });
     Link.SetBufferCount(Buffers);
     Link.SetDataSource(&Source);
   }
@@ -71,8 +70,8 @@ TEST(DataLinks, WindowOfSeveralRecordsFollowsTheActiveRecord) {
   for (int D : {1, 1, 1, 1, -1, -1, -1}) Step(D);
   // Records 1..5 forward, then back to 2: the window scrolls only at its edges.
   EXPECT_EQ(Active, (std::vector<int>{0, 1, 2, 2, 2, 1, 0, 0}));
-  EXPECT_EQ(Events, (Strings{"scrolled:0", "scrolled:0", "scrolled:1", "scrolled:1", "scrolled:0",
-                             "scrolled:0", "scrolled:-1"}));
+  EXPECT_EQ(Events, (Strings{"scrolled:0", "scrolled:0", "scrolled:1", "scrolled:1", "scrolled:0", "scrolled:0",
+                             "scrolled:-1"}));
   EXPECT_EQ(L.People->FieldByName("ID")->AsInteger(), 2);
   // Making another record of the window active.
   L.Link.SetActiveRecord(2);
@@ -170,8 +169,8 @@ TEST(DataLinks, StateChangesReachSourceAndLinks) {
   L.People->Edit();
   L.People->Post();
   L.People->Close();
-  EXPECT_EQ(L.StateChanges, (Strings{std::to_string(dsBrowse), std::to_string(dsEdit),
-                                     std::to_string(dsBrowse), std::to_string(dsInactive)}));
+  EXPECT_EQ(L.StateChanges, (Strings{std::to_string(dsBrowse), std::to_string(dsEdit), std::to_string(dsBrowse),
+                                     std::to_string(dsInactive)}));
   Strings Events = L.Take();
   EXPECT_EQ(Events.front(), "active");
   EXPECT_EQ(Events.back(), "inactive");
@@ -244,8 +243,7 @@ TEST(DataLinks, CircularLinksAreRefused) {
   TDataSource Source(nullptr);
   Source.SetName("Master");
   People->Master = &Source;  // People follows Source
-  EXPECT_EQ(DatabaseErrorOf([&] { Source.SetDataSet(People.get()); }),
-            "Master: Circular datalinks are not allowed");
+  EXPECT_EQ(DatabaseErrorOf([&] { Source.SetDataSet(People.get()); }), "Master: Circular datalinks are not allowed");
   EXPECT_EQ(Source.DataSet(), nullptr);
   auto Other = MakePeople(1);
   Source.SetDataSet(Other.get());

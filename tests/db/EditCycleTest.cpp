@@ -35,8 +35,8 @@ TEST(DataSetEdit, EditPositionsTheCursorThenEditsAndPostRefetches) {
   People->Calls.clear();
   People->Edit();
   EXPECT_EQ(People->State(), dsEdit);
-  EXPECT_EQ(People->MajorCalls(), (std::vector<std::string>{"GetCanModify", "InternalSetToRecord",
-                                                           "InternalGotoBookmark", "InternalEdit"}));
+  EXPECT_EQ(People->MajorCalls(),
+            (std::vector<std::string>{"GetCanModify", "InternalSetToRecord", "InternalGotoBookmark", "InternalEdit"}));
   People->FieldByName("NAME")->SetAsString("Ann");
   EXPECT_TRUE(People->Modified());
   People->Calls.clear();
@@ -67,14 +67,14 @@ TEST(DataSetEdit, ReadOnlyRefusalReachesNoOtherOperation) {
   auto People = MakePeople(3);
   People->Open();
   People->ReadOnlyData = true;
-  const std::vector<std::pair<const char*, void (TDataSet::*)()>> Operations = {
-      {"Edit", &TDataSet::Edit}, {"Insert", &TDataSet::Insert},
-      {"Append", &TDataSet::Append}, {"Delete", &TDataSet::Delete}};
+  const std::vector<std::pair<const char*, void (TDataSet::*)()>> Operations = {{"Edit", &TDataSet::Edit},
+                                                                                {"Insert", &TDataSet::Insert},
+                                                                                {"Append", &TDataSet::Append},
+                                                                                {"Delete", &TDataSet::Delete}};
   for (const auto& [Name, Operation] : Operations) {
     SCOPED_TRACE(Name);
     People->Calls.clear();
-    EXPECT_EQ(DatabaseErrorOf([&] { (People.get()->*Operation)(); }),
-              "People: Cannot modify a read-only dataset");
+    EXPECT_EQ(DatabaseErrorOf([&] { (People.get()->*Operation)(); }), "People: Cannot modify a read-only dataset");
     EXPECT_EQ(People->MajorCalls(), std::vector<std::string>{"GetCanModify"});
     EXPECT_EQ(People->State(), dsBrowse);
   }
@@ -134,8 +134,8 @@ TEST(DataSetEdit, InsertGoesBeforeTheActiveRecordAndPostsThere) {
   });
   People->Calls.clear();
   People->Insert();
-  EXPECT_EQ(Events, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
-                                              "AfterScroll"}));
+  EXPECT_EQ(Events,
+            (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}));
   EXPECT_EQ(People->State(), dsInsert);
   EXPECT_FALSE(People->Modified());  // values set by OnNewRecord do not count
   EXPECT_TRUE(People->FieldByName("ID")->IsNull());
@@ -148,9 +148,8 @@ TEST(DataSetEdit, InsertGoesBeforeTheActiveRecordAndPostsThere) {
   People->Calls.clear();
   People->Post();
   // The cursor goes to the record the new one was inserted before.
-  EXPECT_EQ(Prefix(People->MajorCalls(), 4),
-            (std::vector<std::string>{"InternalSetToRecord", "InternalGotoBookmark", "InternalPost",
-                                      "GetRecord:current"}));
+  EXPECT_EQ(Prefix(People->MajorCalls(), 4), (std::vector<std::string>{"InternalSetToRecord", "InternalGotoBookmark",
+                                                                       "InternalPost", "GetRecord:current"}));
   EXPECT_EQ(RowIds(*People), (std::vector<int>{1, 99, 2, 3, 4, 5}));
   EXPECT_EQ(People->FieldByName("ID")->AsInteger(), 99);
   People->Next();
@@ -192,8 +191,8 @@ TEST(DataSetEdit, AppendGoesToTheEnd) {
   People->Calls.clear();
   People->Append();
   auto Calls = People->MajorCalls();
-  EXPECT_EQ(Prefix(Calls, 4), (std::vector<std::string>{"GetCanModify", "InitRecord", "InternalLast",
-                                                        "GetRecord:prior"}));
+  EXPECT_EQ(Prefix(Calls, 4),
+            (std::vector<std::string>{"GetCanModify", "InitRecord", "InternalLast", "GetRecord:prior"}));
   EXPECT_EQ(People->ActiveRecord(), 2);  // the last records come before the new one
   People->FieldByName("ID")->SetAsInteger(100);
   People->FieldByName("NAME")->SetAsString("Last");
@@ -215,9 +214,8 @@ TEST(DataSetEdit, DeleteRemovesTheActiveRecordAfterPositioningTheCursor) {
   People->SetAfterDelete([&](TDataSet*) { Events.push_back("AfterDelete"); });
   People->Calls.clear();
   People->Delete();
-  EXPECT_EQ(Prefix(People->MajorCalls(), 4),
-            (std::vector<std::string>{"GetCanModify", "InternalSetToRecord", "InternalGotoBookmark",
-                                      "InternalDelete"}));
+  EXPECT_EQ(Prefix(People->MajorCalls(), 4), (std::vector<std::string>{"GetCanModify", "InternalSetToRecord",
+                                                                       "InternalGotoBookmark", "InternalDelete"}));
   EXPECT_EQ(Events, (std::vector<std::string>{"BeforeDelete", "AfterDelete"}));
   EXPECT_EQ(RowIds(*People), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(People->FieldByName("ID")->AsInteger(), 3);
@@ -259,8 +257,7 @@ TEST(DataSetEdit, AFailedInsertRecordReturnsToBrowsingWithControlsEnabled) {
   People->Next();
   People->SetBeforePost([](TDataSet*) { throw EDatabaseError("refused"); });
   People->Calls.clear();
-  EXPECT_EQ(DatabaseErrorOf([&] { People->InsertRecord({Variant(20), Variant("Ins")}); }),
-            "refused");
+  EXPECT_EQ(DatabaseErrorOf([&] { People->InsertRecord({Variant(20), Variant("Ins")}); }), "refused");
   auto Calls = People->MajorCalls();
   EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "InternalAddRecord:insert"), 0);
   EXPECT_EQ(People->State(), dsBrowse);
@@ -418,8 +415,7 @@ struct TCalcPeople {
     Upper->SetFieldKind(fkCalculated);
     Length->SetFieldName("LEN");
     Length->SetFieldKind(fkCalculated);
-    for (TField* Field : std::initializer_list<TField*>{Id, Name, Upper, Length})
-      Field->SetDataSet(DataSet.get());
+    for (TField* Field : std::initializer_list<TField*>{Id, Name, Upper, Length}) Field->SetDataSet(DataSet.get());
     DataSet->SetOnCalcFields([this](TDataSet* Set) {
       ++Calculations;
       StatesSeen.push_back(Set->State());
@@ -444,8 +440,7 @@ TEST(DataSetCalcFields, CalculatedFieldsAreWrittenAndReadInTheirOwnArea) {
   EXPECT_EQ(P.Upper->AsString(), "P1");
   EXPECT_EQ(P.Length->AsInteger(), 2);
   EXPECT_FALSE(P.StatesSeen.empty());
-  EXPECT_TRUE(std::all_of(P.StatesSeen.begin(), P.StatesSeen.end(),
-                          [](TDataSetState S) { return S == dsCalcFields; }));
+  EXPECT_TRUE(std::all_of(P.StatesSeen.begin(), P.StatesSeen.end(), [](TDataSetState S) { return S == dsCalcFields; }));
   // Calculated values live in the buffers, not in the rows.
   EXPECT_EQ(P.DataSet->Rows[0].Data.size(), 5u + 12u);
 }

@@ -77,23 +77,21 @@ std::vector<TNativeCase> NativeCases() {
   return {
       {"string", ftString, 5, std::string("abc\0\0\0", 6), "abc", nullptr,
        [](TField* F) { F->SetAsString("hello world"); }, std::string("hello\0", 6)},
-      {"smallint", ftSmallint, 0, Bytes<std::int16_t>(-2), "-2",
-       [](TField* F) { EXPECT_EQ(F->AsInteger(), -2); }, [](TField* F) { F->SetAsInteger(300); },
-       Bytes<std::int16_t>(300)},
-      {"word", ftWord, 0, Bytes<std::uint16_t>(65535), "65535", nullptr,
-       [](TField* F) { F->SetAsInteger(40000); }, Bytes<std::uint16_t>(40000)},
+      {"smallint", ftSmallint, 0, Bytes<std::int16_t>(-2), "-2", [](TField* F) { EXPECT_EQ(F->AsInteger(), -2); },
+       [](TField* F) { F->SetAsInteger(300); }, Bytes<std::int16_t>(300)},
+      {"word", ftWord, 0, Bytes<std::uint16_t>(65535), "65535", nullptr, [](TField* F) { F->SetAsInteger(40000); },
+       Bytes<std::uint16_t>(40000)},
       {"integer", ftInteger, 0, Bytes<std::int32_t>(-123456), "-123456",
-       [](TField* F) { EXPECT_DOUBLE_EQ(F->AsFloat(), -123456.0); },
-       [](TField* F) { F->SetAsString(" 42 "); }, Bytes<std::int32_t>(42)},
-      {"autoinc", ftAutoInc, 0, Bytes<std::int32_t>(7), "7", nullptr,
-       [](TField* F) { F->SetAsFloat(8.4); }, Bytes<std::int32_t>(8)},
+       [](TField* F) { EXPECT_DOUBLE_EQ(F->AsFloat(), -123456.0); }, [](TField* F) { F->SetAsString(" 42 "); },
+       Bytes<std::int32_t>(42)},
+      {"autoinc", ftAutoInc, 0, Bytes<std::int32_t>(7), "7", nullptr, [](TField* F) { F->SetAsFloat(8.4); },
+       Bytes<std::int32_t>(8)},
       {"boolean true", ftBoolean, 0, Bytes<std::int16_t>(0x0100), "True",
        [](TField* F) { EXPECT_TRUE(F->AsBoolean()); }, [](TField* F) { F->SetAsBoolean(false); },
        Bytes<std::int16_t>(0)},
       {"boolean from text", ftBoolean, 0, Bytes<std::int16_t>(0), "False", nullptr,
        [](TField* F) { F->SetAsString("t"); }, Bytes<std::int16_t>(1)},
-      {"float", ftFloat, 0, Bytes(1.5), "1.5", nullptr, [](TField* F) { F->SetAsFloat(-2.25); },
-       Bytes(-2.25)},
+      {"float", ftFloat, 0, Bytes(1.5), "1.5", nullptr, [](TField* F) { F->SetAsFloat(-2.25); }, Bytes(-2.25)},
       {"currency", ftCurrency, 0, Bytes(12.5), "12.5",
        [](TField* F) {
          EXPECT_EQ(F->AsCurrency(), 125000);
@@ -114,8 +112,8 @@ std::vector<TNativeCase> NativeCases() {
          EXPECT_THROW(F->AsInteger(), EDatabaseError);
        },
        [](TField* F) { F->SetAsString("-0.0100"); }, ExactBcd("-0.0100")},
-      {"exact decimal from a float", ftFMTBcd, 4, ExactBcd("0"), "0", nullptr,
-       [](TField* F) { F->SetAsFloat(1.005); }, ExactBcd("1.005")},
+      {"exact decimal from a float", ftFMTBcd, 4, ExactBcd("0"), "0", nullptr, [](TField* F) { F->SetAsFloat(1.005); },
+       ExactBcd("1.005")},
       {"date", ftDate, 0, Bytes<std::int32_t>(730179), "",
        [](TField* F) { EXPECT_DOUBLE_EQ(F->AsDateTime(), EncodeDate(2000, 2, 29)); },
        [](TField* F) { F->SetAsDateTime(EncodeDate(1899, 12, 30) + EncodeTime(8, 0, 0, 0)); },
@@ -125,9 +123,7 @@ std::vector<TNativeCase> NativeCases() {
        [](TField* F) { F->SetAsDateTime(EncodeDate(2001, 1, 1) + EncodeTime(6, 0, 0, 0)); },
        Bytes<std::int32_t>(21600000)},
       {"datetime", ftDateTime, 0, Bytes(Leap), "",
-       [](TField* F) {
-         EXPECT_NEAR(F->AsDateTime(), EncodeDate(2000, 2, 29) + EncodeTime(13, 5, 9, 0), 1e-8);
-       },
+       [](TField* F) { EXPECT_NEAR(F->AsDateTime(), EncodeDate(2000, 2, 29) + EncodeTime(13, 5, 9, 0), 1e-8); },
        [](TField* F) { F->SetAsDateTime(EncodeDate(1899, 12, 30) + EncodeTime(0, 0, 1, 0)); },
        Bytes(693594.0 * MSecsPerDay + 1000.0)},
       {"bytes", ftBytes, 4, "\x01\x02\x03\x04", "\x01\x02\x03\x04",
@@ -139,7 +135,10 @@ std::vector<TNativeCase> NativeCases() {
        },
        [](TField* F) { F->SetAsString("ab"); }, std::string("ab\0\0", 4)},
       {"varbytes", ftVarBytes, 4, std::string("\x03\x00xyz\x00", 6), "xyz", nullptr,
-       [](TField* F) { F->SetAsString("abcdef"); }, std::string("\x04\x00" "abcd", 6)},
+       [](TField* F) { F->SetAsString("abcdef"); },
+       std::string("\x04\x00"
+                   "abcd",
+                   6)},
   };
 }
 
@@ -185,10 +184,10 @@ TEST(FieldNativeFormats, NullReadsAsNullInEveryClass) {
 }
 
 TEST(FieldNativeFormats, DataSizesFollowTheNativeFormats) {
-  const std::pair<TFieldType, int> Sizes[] = {
-      {ftString, 11}, {ftSmallint, 2}, {ftInteger, 4}, {ftWord, 2},   {ftBoolean, 2},
-      {ftFloat, 8},   {ftCurrency, 8}, {ftBCD, 34},    {ftDate, 4},   {ftTime, 4},
-      {ftDateTime, 8}, {ftBytes, 10},  {ftVarBytes, 12}, {ftAutoInc, 4}, {ftMemo, 0}};
+  const std::pair<TFieldType, int> Sizes[] = {{ftString, 11},   {ftSmallint, 2}, {ftInteger, 4},  {ftWord, 2},
+                                              {ftBoolean, 2},   {ftFloat, 8},    {ftCurrency, 8}, {ftBCD, 34},
+                                              {ftDate, 4},      {ftTime, 4},     {ftDateTime, 8}, {ftBytes, 10},
+                                              {ftVarBytes, 12}, {ftAutoInc, 4},  {ftMemo, 0}};
   for (auto [Type, Expected] : Sizes) {
     SCOPED_TRACE(FieldTypeName(Type));
     std::unique_ptr<TField> Field(CreateFieldOfType(Type, nullptr));
@@ -212,8 +211,7 @@ TEST(FieldConversions, BadValuesRaiseErrorsNamingTheField) {
        "40000 is not a valid value for field 'V'. The allowed range is -32768 to 32767"},
       {ftWord, [](TField* F) { F->SetAsInteger(-1); },
        "-1 is not a valid value for field 'V'. The allowed range is 0 to 65535"},
-      {ftFloat, [](TField* F) { F->SetAsString("1x5"); },
-       "'1x5' is not a valid floating point value for field 'V'"},
+      {ftFloat, [](TField* F) { F->SetAsString("1x5"); }, "'1x5' is not a valid floating point value for field 'V'"},
       {ftBoolean, [](TField* F) { F->SetAsString("maybe"); }, "'maybe' is not a valid boolean value"},
       {ftBoolean, [](TField* F) { F->SetAsDateTime(1.0); }, "Cannot access field 'V' as type DateTime"},
       {ftDate, [](TField* F) { F->SetAsBoolean(true); }, "Cannot access field 'V' as type Boolean"},
@@ -287,7 +285,8 @@ TEST(FieldText, StringsPassThroughTranslateInPlace) {
   People->Calls.clear();
   Name->AsString();
   Calls = People->CallList();
-  EXPECT_EQ(std::count_if(Calls.begin(), Calls.end(), [](const std::string& C) { return C.rfind("Translate", 0) == 0; }), 0);
+  EXPECT_EQ(
+      std::count_if(Calls.begin(), Calls.end(), [](const std::string& C) { return C.rfind("Translate", 0) == 0; }), 0);
 }
 
 TEST(FieldBasics, FieldWithoutDataSetAndAssign) {
@@ -340,17 +339,14 @@ TEST(FieldDefinitions, DefaultFieldsGetTheClassOfTheirType) {
     const std::type_info& Class;
   };
   const TCase Cases[] = {
-      {ftString, typeid(TStringField)},     {ftSmallint, typeid(TSmallintField)},
-      {ftInteger, typeid(TIntegerField)},   {ftWord, typeid(TWordField)},
-      {ftAutoInc, typeid(TAutoIncField)},   {ftBoolean, typeid(TBooleanField)},
-      {ftFloat, typeid(TFloatField)},       {ftCurrency, typeid(TCurrencyField)},
-      {ftBCD, typeid(TBCDField)},           {ftDate, typeid(TDateField)},
-      {ftTime, typeid(TTimeField)},         {ftDateTime, typeid(TDateTimeField)},
-      {ftBytes, typeid(TBytesField)},       {ftVarBytes, typeid(TVarBytesField)},
-      {ftBlob, typeid(TBlobField)},         {ftMemo, typeid(TMemoField)},
-      {ftGraphic, typeid(TGraphicField)},   {ftFmtMemo, typeid(TMemoField)},
-      {ftParadoxOle, typeid(TBlobField)},   {ftDBaseOle, typeid(TBlobField)},
-      {ftTypedBinary, typeid(TBlobField)},  {ftFMTBcd, typeid(TFMTBCDField)},
+      {ftString, typeid(TStringField)},   {ftSmallint, typeid(TSmallintField)}, {ftInteger, typeid(TIntegerField)},
+      {ftWord, typeid(TWordField)},       {ftAutoInc, typeid(TAutoIncField)},   {ftBoolean, typeid(TBooleanField)},
+      {ftFloat, typeid(TFloatField)},     {ftCurrency, typeid(TCurrencyField)}, {ftBCD, typeid(TBCDField)},
+      {ftDate, typeid(TDateField)},       {ftTime, typeid(TTimeField)},         {ftDateTime, typeid(TDateTimeField)},
+      {ftBytes, typeid(TBytesField)},     {ftVarBytes, typeid(TVarBytesField)}, {ftBlob, typeid(TBlobField)},
+      {ftMemo, typeid(TMemoField)},       {ftGraphic, typeid(TGraphicField)},   {ftFmtMemo, typeid(TMemoField)},
+      {ftParadoxOle, typeid(TBlobField)}, {ftDBaseOle, typeid(TBlobField)},     {ftTypedBinary, typeid(TBlobField)},
+      {ftFMTBcd, typeid(TFMTBCDField)},
   };
   TMemoryDataSet DataSet;
   for (const TCase& Case : Cases) DataSet.AddColumn(std::string("C") + FieldTypeName(Case.Type), Case.Type, 8);
@@ -548,9 +544,7 @@ namespace {
 // a dataset supplies others.
 TEST(BcdConversion, RecordsToCurrencyAndBack) {
   TMemoryDataSet DataSet;
-  auto ToCurr = [&](const std::string& Record, Currency& Value) {
-    return DataSet.BCDToCurr(Record.data(), Value);
-  };
+  auto ToCurr = [&](const std::string& Record, Currency& Value) { return DataSet.BCDToCurr(Record.data(), Value); };
   Currency Value = 0;
   EXPECT_TRUE(ToCurr(Bcd(2, "12345"), Value));
   EXPECT_EQ(Value, 1234500);
@@ -577,9 +571,9 @@ TEST(BcdConversion, RecordsToCurrencyAndBack) {
   };
   const TCase Cases[] = {
       {1234500, 32, 2, true, std::string(27, '0') + "12345", false},
-      {25000, 5, 0, true, "00002", false},    // 2.5: ties to even
-      {35000, 5, 0, true, "00004", false},    // 3.5
-      {-5000, 5, 0, true, "00000", false},    // -0.5 rounds to 0, no sign
+      {25000, 5, 0, true, "00002", false},  // 2.5: ties to even
+      {35000, 5, 0, true, "00004", false},  // 3.5
+      {-5000, 5, 0, true, "00000", false},  // -0.5 rounds to 0, no sign
       {990000, 5, 0, true, "00099", false},
       {990000, 1, 0, false, "", false},
       {1234500, 32, 6, true, std::string(23, '0') + "123450000", false},
@@ -596,7 +590,8 @@ TEST(BcdConversion, RecordsToCurrencyAndBack) {
     EXPECT_EQ((Record.SignSpecialPlaces & 0x80) != 0, Case.Negative);
     std::string Digits;
     for (int I = 0; I < Case.Precision; ++I)
-      Digits.push_back(static_cast<char>('0' + ((I % 2 == 0) ? Record.Fraction[I / 2] >> 4 : Record.Fraction[I / 2] & 0x0F)));
+      Digits.push_back(
+          static_cast<char>('0' + ((I % 2 == 0) ? Record.Fraction[I / 2] >> 4 : Record.Fraction[I / 2] & 0x0F)));
     EXPECT_EQ(Digits, Case.Digits);
   }
 }

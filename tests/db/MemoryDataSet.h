@@ -118,10 +118,9 @@ class TMemoryDataSet : public TDataSet {
     std::vector<std::string> Result;
     for (const char* C : Calls) {
       std::string S = C;
-      if (S == "GetBookmarkFlag" || S == "SetBookmarkFlag" || S == "GetBookmarkData" ||
-          S == "SetBookmarkData" || S == "IsCursorOpen" || S == "GetRecordSize" ||
-          S == "GetFieldData" || S == "SetFieldData" || S == "ClearCalcFields" ||
-          S == "InternalInitRecord" || S == "BookmarkKeySize")
+      if (S == "GetBookmarkFlag" || S == "SetBookmarkFlag" || S == "GetBookmarkData" || S == "SetBookmarkData" ||
+          S == "IsCursorOpen" || S == "GetRecordSize" || S == "GetFieldData" || S == "SetFieldData" ||
+          S == "ClearCalcFields" || S == "InternalInitRecord" || S == "BookmarkKeySize")
         continue;
       Result.push_back(S);
     }
@@ -253,8 +252,7 @@ class TMemoryDataSet : public TDataSet {
     Calls.push_back("InternalInitFieldDefs");
     FieldDefs().Clear();
     for (std::size_t I = 0; I < Columns.size(); ++I)
-      FieldDefs().AddFieldDef(Columns[I].Name, Columns[I].Type, Columns[I].Size, false,
-                              static_cast<int>(I) + 1);
+      FieldDefs().AddFieldDef(Columns[I].Name, Columns[I].Type, Columns[I].Size, false, static_cast<int>(I) + 1);
   }
   bool IsCursorOpen() override {
     Calls.push_back("IsCursorOpen");
@@ -357,8 +355,7 @@ class TMemoryDataSet : public TDataSet {
       if (Buffer != nullptr) std::memcpy(Buffer, Record + C.Offset + 1, static_cast<std::size_t>(C.Native));
       return true;
     }
-    if (State() != dsBrowse && State() != dsEdit && State() != dsInsert && State() != dsCalcFields)
-      return false;
+    if (State() != dsBrowse && State() != dsEdit && State() != dsInsert && State() != dsCalcFields) return false;
     const std::byte* Slot = Record + FDataSize + Field->Offset();
     if (Slot[0] == std::byte{0}) return false;
     if (Buffer != nullptr) std::memcpy(Buffer, Slot + 1, static_cast<std::size_t>(Field->DataSize()));
@@ -368,8 +365,7 @@ class TMemoryDataSet : public TDataSet {
   void SetFieldData(TField* Field, const void* Buffer) override {
     Calls.push_back("SetFieldData");
     TDataSetState S = State();
-    if (S != dsEdit && S != dsInsert && S != dsSetKey && S != dsCalcFields && S != dsFilter &&
-        S != dsNewValue)
+    if (S != dsEdit && S != dsInsert && S != dsSetKey && S != dsCalcFields && S != dsFilter && S != dsNewValue)
       DatabaseError(DbMessages::SNotEditing, this);
     TRecordBuffer Record = FieldBuffer();
     if (Field->FieldNo() > 0) {
@@ -391,8 +387,7 @@ class TMemoryDataSet : public TDataSet {
   }
 
   int Translate(const char* Src, char* Dest, bool ToOem) override {
-    Calls.push_back(Src == Dest ? (ToOem ? "Translate:same:oem" : "Translate:same")
-                                : "Translate:different");
+    Calls.push_back(Src == Dest ? (ToOem ? "Translate:same:oem" : "Translate:same") : "Translate:different");
     return TDataSet::Translate(Src, Dest, ToOem);
   }
 
@@ -414,8 +409,7 @@ class TMemoryDataSet : public TDataSet {
       TRecordBuffer Record = DataSet.FieldBuffer();
       FColumn = Field.FieldNo() - 1;
       if (Mode != bmRead) {
-        if (DataSet.State() != dsEdit && DataSet.State() != dsInsert)
-          DatabaseError(DbMessages::SNotEditing, &DataSet);
+        if (DataSet.State() != dsEdit && DataSet.State() != dsInsert) DatabaseError(DbMessages::SNotEditing, &DataSet);
       }
       if (Record != nullptr) FData = DataSet.BlobValue(FColumn, Record);
       if (Mode == bmWrite) {
@@ -469,10 +463,18 @@ class TMemoryDataSet : public TDataSet {
   static int NativeSize(TFieldType Type, int Size) {
     switch (Type) {
       case ftString: return Size + 1;
-      case ftSmallint: case ftWord: case ftBoolean: return 2;
-      case ftInteger: case ftAutoInc: case ftDate: case ftTime: return 4;
-      case ftFloat: case ftCurrency: case ftDateTime: return 8;
-      case ftBCD: case ftFMTBcd: return 34;
+      case ftSmallint:
+      case ftWord:
+      case ftBoolean: return 2;
+      case ftInteger:
+      case ftAutoInc:
+      case ftDate:
+      case ftTime: return 4;
+      case ftFloat:
+      case ftCurrency:
+      case ftDateTime: return 8;
+      case ftBCD:
+      case ftFMTBcd: return 34;
       case ftBytes: return Size;
       case ftVarBytes: return Size + 2;
       default: return 0;  // blobs live beside the row
@@ -498,7 +500,9 @@ class TMemoryDataSet : public TDataSet {
   TRecordBuffer FieldBuffer() {
     switch (State()) {
       case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
-      case dsEdit: case dsInsert: case dsNewValue: return ActiveBuffer();
+      case dsEdit:
+      case dsInsert:
+      case dsNewValue: return ActiveBuffer();
       case dsCalcFields: return CalcBuffer();
       case dsOldValue: return State() == dsOldValue && !IsEmpty() ? FOldBuffer.data() : nullptr;
       default: return nullptr;

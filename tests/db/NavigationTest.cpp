@@ -270,13 +270,11 @@ TEST(DataSetOpenClose, OpenAndCloseRunTheCursorSequenceAndEvents) {
   People->Close();
   EXPECT_EQ(People->State(), dsInactive);
   EXPECT_EQ(People->FieldCount(), 0);  // default fields go with the close
-  EXPECT_EQ(Events, (std::vector<std::string>{"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeClose",
-                                              "AfterClose"}));
+  EXPECT_EQ(Events, (std::vector<std::string>{"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeClose", "AfterClose"}));
   EXPECT_EQ(People->MajorCalls(),
-            (std::vector<std::string>{"OpenCursor", "InternalOpen", "InternalInitFieldDefs",
-                                      "AllocRecordBuffer", "AllocRecordBuffer", "GetRecord:next",
-                                      "CloseCursor", "FreeRecordBuffer", "FreeRecordBuffer",
-                                      "InternalClose"}));
+            (std::vector<std::string>{"OpenCursor", "InternalOpen", "InternalInitFieldDefs", "AllocRecordBuffer",
+                                      "AllocRecordBuffer", "GetRecord:next", "CloseCursor", "FreeRecordBuffer",
+                                      "FreeRecordBuffer", "InternalClose"}));
 }
 
 TEST(DataSetOpenClose, FailedOpenIsCleanedUpByCloseCursor) {
@@ -368,8 +366,7 @@ TEST(DataSetOpenClose, OpenWithoutRecordCursorIsActiveAndEmpty) {
   People->Next();
   People->Prior();
   EXPECT_TRUE(People->FieldDefs().Count() == 0 && People->FieldCount() == 0);
-  EXPECT_EQ(DatabaseErrorOf([&] { People->Insert(); }),
-            "People: Cannot perform this operation on a closed dataset");
+  EXPECT_EQ(DatabaseErrorOf([&] { People->Insert(); }), "People: Cannot perform this operation on a closed dataset");
   People->Close();
   EXPECT_EQ(People->MajorCalls(), (std::vector<std::string>{"OpenCursor", "CloseCursor"}));
 }

@@ -151,9 +151,7 @@ TEST(BcdConvertTest, CurrencyTooLargeForPrecisionWritesOnlyTheHeader) {
     int decimals;
     std::uint8_t signPlaces;
   } cases[] = {
-      {990000, 1, 0, 0},
-      {INT64_MIN, 18, 4, 0x84},
-      {-1, 2, 6, 0x86},  // the two positions are the appended zeros
+      {990000, 1, 0, 0}, {INT64_MIN, 18, 4, 0x84}, {-1, 2, 6, 0x86},  // the two positions are the appended zeros
   };
   for (const auto& c : cases) {
     TBcd b;

@@ -53,19 +53,17 @@ TEST_F(ConnectCallsTest, SetsTheThreeAttributesInOrderThenConnectsOnce) {
   OdbcRecording Rec;
   Connect(Dbc, Env, Ds.dsn, "ann", "secret", Mode);
   std::vector<std::string> Attrs;
-  for (const OdbcCall& C : OdbcRecorder::Calls("SQLSetConnectAttr"))
-    Attrs.push_back(C.args.at(1) + "=" + C.args.at(2));
+  for (const OdbcCall& C : OdbcRecorder::Calls("SQLSetConnectAttr")) Attrs.push_back(C.args.at(1) + "=" + C.args.at(2));
   EXPECT_EQ(Attrs, (std::vector<std::string>{"SQL_ATTR_LOGIN_TIMEOUT=30", "SQL_ATTR_ACCESS_MODE=0",
                                              "SQL_ATTR_ODBC_CURSORS=2"}));
   std::vector<std::string> Names = OdbcRecorder::Names();
-  std::vector<std::string> Expected = {"SQLAllocHandle",   "SQLSetConnectAttr", "SQLSetConnectAttr",
-                                       "SQLSetConnectAttr", "SQLConnect"};
+  std::vector<std::string> Expected = {"SQLAllocHandle", "SQLSetConnectAttr", "SQLSetConnectAttr", "SQLSetConnectAttr",
+                                       "SQLConnect"};
   ASSERT_GE(Names.size(), Expected.size());
   EXPECT_EQ(std::vector<std::string>(Names.begin(), Names.begin() + 5), Expected);
   ASSERT_EQ(OdbcRecorder::Calls("SQLConnect").size(), 1u);
   EXPECT_EQ(OdbcRecorder::Calls("SQLDisconnect").size(), 0u);
-  for (const std::string& Line : OdbcRecorder::Lines())
-    EXPECT_EQ(Line.find("secret"), std::string::npos) << Line;
+  for (const std::string& Line : OdbcRecorder::Lines()) EXPECT_EQ(Line.find("secret"), std::string::npos) << Line;
 }
 
 TEST_F(ConnectCallsTest, CursorModeFollowsTheCapabilityWords) {
@@ -75,8 +73,8 @@ TEST_F(ConnectCallsTest, CursorModeFollowsTheCapabilityWords) {
     bool StaticRead;
   };
   const Case Cases[] = {
-      {0xf1e4f, 0, cmSetPos, false},       // keyset cursors do it all
-      {0, 0x71e4f, cmSetPos, true},         // static cursors change rows (SQLite)
+      {0xf1e4f, 0, cmSetPos, false},  // keyset cursors do it all
+      {0, 0x71e4f, cmSetPos, true},   // static cursors change rows (SQLite)
       {0x124f, 0x124f, cmPositionedSql, true},
       {0, 0x7, cmPositionedSql, true},
       {0, SQL_CA1_NEXT, cmNone, true},
@@ -121,11 +119,14 @@ TEST_F(ConnectCallsTest, FailedLogOnReleasesTheHandle) {
     std::string Message;
   };
   const std::vector<Case> Cases = {
-      {"rejected log-on", {{"28000", "Access denied for user"}},
+      {"rejected log-on",
+       {{"28000", "Access denied for user"}},
        "ODBC32 error 28000 : Could not log on due to an invalid username or password"},
-      {"optional feature", {{"HYC00", "Optional feature not implemented"}},
+      {"optional feature",
+       {{"HYC00", "Optional feature not implemented"}},
        "ODBC32 error HYC00 : Optional feature not implemented\r\n"},
-      {"no record", {},
+      {"no record",
+       {},
        "ODBC32 error SQLConnect failed with return code -1 (SQL_ERROR) and left no diagnostic "
        "record"},
   };
@@ -201,10 +202,8 @@ TEST_F(TransactionCallsTest, StartTranCommitsSetsALevelTheDriverListsAndTurnsAut
     std::string Level;  // value set for SQL_ATTR_TXN_ISOLATION, "" for none
   };
   const Case Cases[] = {
-      {"listed", SQL_TXN_READ_COMMITTED | SQL_TXN_SERIALIZABLE, SQL_TXN_SERIALIZABLE,
-       ODBCXType::tiReadCommitted, "2"},
-      {"not listed: the default", SQL_TXN_SERIALIZABLE, SQL_TXN_SERIALIZABLE,
-       ODBCXType::tiDirtyRead, "8"},
+      {"listed", SQL_TXN_READ_COMMITTED | SQL_TXN_SERIALIZABLE, SQL_TXN_SERIALIZABLE, ODBCXType::tiReadCommitted, "2"},
+      {"not listed: the default", SQL_TXN_SERIALIZABLE, SQL_TXN_SERIALIZABLE, ODBCXType::tiDirtyRead, "8"},
       {"default 0 is never set", 0, 0, ODBCXType::tiRepeatableRead, ""},
   };
   for (const Case& C : Cases) {
@@ -243,8 +242,7 @@ TEST_F(TransactionCallsTest, RowsAffectedOnANullHandleMakesNoCall) {
 
 TEST_F(TransactionCallsTest, ExecuteStatementCountsRowsAndPassesNoData) {
   SQLHSTMT Stmt = AllocStatement(Dbc);
-  SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("CREATE TABLE t (a INTEGER)")),
-                SQL_NTS);
+  SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("CREATE TABLE t (a INTEGER)")), SQL_NTS);
   SQLPrepare(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO t VALUES (1)")), SQL_NTS);
   std::int32_t Count = 0;
   EXPECT_EQ(ExecuteStatement(Stmt, false), SQL_SUCCESS);

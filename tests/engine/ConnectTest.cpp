@@ -39,9 +39,7 @@ TCursorMode ConnectedMode(const DataSource& ds) {
   return Mode;
 }
 
-TEST(ConnectTest, SqliteConnectsInSetPosMode) {
-  EXPECT_EQ(ConnectedMode(test::FreshSqlite()), cmSetPos);
-}
+TEST(ConnectTest, SqliteConnectsInSetPosMode) { EXPECT_EQ(ConnectedMode(test::FreshSqlite()), cmSetPos); }
 
 TEST(ConnectTest, PostgresModeFollowsUpdatableCursors) {
   DataSource Upd = test::Postgres(true);
@@ -60,8 +58,7 @@ TEST(ConnectTest, MariaDBConnectsInPositionedSqlMode) {
 
 // Runs a connect that must fail; returns the message and checks that the
 // caller's handle ends null.
-std::string FailedConnectMessage(const std::string& Dsn, const std::string& User,
-                                 const std::string& Password) {
+std::string FailedConnectMessage(const std::string& Dsn, const std::string& User, const std::string& Password) {
   Environment E;
   SQLHDBC Dbc = SQL_NULL_HDBC;
   TCursorMode Mode = 0;
@@ -119,18 +116,17 @@ TEST(ConnectTest, CursorModeFromCapabilityWords) {
     TCursorMode Mode;
   };
   const Case Cases[] = {
-      {0xf1e4f, 0xf1e4f, cmSetPos},           // PostgreSQL, updatable cursors
-      {0, 0x71e4f, cmSetPos},                 // SQLite: static cursors change rows
-      {0x124f, 0x124f, cmPositionedSql},      // PostgreSQL, read-only cursors
-      {0, 0x7, cmPositionedSql},              // MariaDB
+      {0xf1e4f, 0xf1e4f, cmSetPos},       // PostgreSQL, updatable cursors
+      {0, 0x71e4f, cmSetPos},             // SQLite: static cursors change rows
+      {0x124f, 0x124f, cmPositionedSql},  // PostgreSQL, read-only cursors
+      {0, 0x7, cmPositionedSql},          // MariaDB
       {0xf1e4f & ~SQL_CA1_BULK_ADD, 0x3, cmPositionedSql},
-      {0, SQL_CA1_NEXT, cmNone},              // forward only
+      {0, SQL_CA1_NEXT, cmNone},  // forward only
       {0, SQL_CA1_ABSOLUTE, cmNone},
       {0, 0, cmNone},
   };
   for (const Case& C : Cases)
-    EXPECT_EQ(ChooseCursorMode(C.Keyset, C.Static), C.Mode)
-        << std::hex << C.Keyset << " / " << C.Static;
+    EXPECT_EQ(ChooseCursorMode(C.Keyset, C.Static), C.Mode) << std::hex << C.Keyset << " / " << C.Static;
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class CursorBlob : public ::testing::TestWithParam<LongTypes> {
  protected:
   void MakeTable(const DataSource& Ds, const std::string& T) {
     const LongTypes& K = GetParam();
-    ExecSql(Ds, {"DROP TABLE IF EXISTS " + T,
-                 "CREATE TABLE " + T + " (id INTEGER, m " + K.Memo + ", b " + K.Binary + ")"});
+    ExecSql(Ds,
+            {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (id INTEGER, m " + K.Memo + ", b " + K.Binary + ")"});
     const std::string M1 = "abc", B1("\0\1\2", 3), M2 = BigMemo(), B2 = BigBinary(), M3 = "last", B3 = "\xff";
     InsertLongValues(Ds, T, 0, nullptr, nullptr);
     InsertLongValues(Ds, T, 1, &M1, &B1);

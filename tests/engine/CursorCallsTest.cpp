@@ -168,9 +168,9 @@ TEST(CursorCallsHoles, AbsoluteFetchesOnlyAroundHoles) {
   OdbcRecording Recording;
   C.SetRowSet(10, C.Props().RecordSize(), true, false);
   const std::vector<std::string> F = Fetches();
-  const std::vector<std::string> Expected{"SQL_FETCH_ABSOLUTE 1", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT",
-                                          "SQL_FETCH_NEXT",       "SQL_FETCH_ABSOLUTE 7", "SQL_FETCH_NEXT",
-                                          "SQL_FETCH_NEXT",       "SQL_FETCH_NEXT",       "SQL_FETCH_NEXT"};
+  const std::vector<std::string> Expected{
+      "SQL_FETCH_ABSOLUTE 1", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT",
+      "SQL_FETCH_ABSOLUTE 7", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT"};
   EXPECT_EQ(F, Expected);
 }
 

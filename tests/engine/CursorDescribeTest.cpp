@@ -13,8 +13,8 @@ namespace zephrin::test {
 namespace {
 
 struct ColumnCase {
-  const char* Kind;      // data source
-  const char* Type;      // column type in CREATE TABLE
+  const char* Kind;  // data source
+  const char* Type;  // column type in CREATE TABLE
   TFieldClass Class;
   TFieldSubClass SubClass;
   SQLSMALLINT Buffer;
@@ -238,7 +238,7 @@ TEST(CursorDescribe, OnlyUpdatableBindingSkipsReadOnlyColumns) {
 // it raises an error naming the column instead of delivering it cut.
 TEST(CursorDescribe, MultiByteTextIsNeverCut) {
   std::string Text, TooLong;
-  for (int I = 0; I < 20; ++I) Text += "\xc3\xa4";        // "a" with diaeresis, 2 bytes
+  for (int I = 0; I < 20; ++I) Text += "\xc3\xa4";             // "a" with diaeresis, 2 bytes
   for (int I = 0; I < 21; ++I) TooLong += "\xf0\x9f\x98\x80";  // an emoji, 4 bytes
   for (const char* Kind : {"sqlite", "postgres", "mariadb"}) {
     SCOPED_TRACE(Kind);

@@ -179,8 +179,9 @@ TEST_P(CursorFetch, ResetPositionAfterExecutingAgain) {
   EXPECT_EQ(IdOf(C, Row), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CursorFetch, ::testing::ValuesIn(AllKinds()),
-                         [](const auto& Info) { return std::string(Info.param == "postgres-noupd" ? "postgres_noupd" : Info.param); });
+INSTANTIATE_TEST_SUITE_P(Drivers, CursorFetch, ::testing::ValuesIn(AllKinds()), [](const auto& Info) {
+  return std::string(Info.param == "postgres-noupd" ? "postgres_noupd" : Info.param);
+});
 
 // A cursor over a small SQLite result, for the map of deleted rows.
 class DeletedRows : public ::testing::Test {
@@ -197,8 +198,8 @@ class DeletedRows : public ::testing::Test {
 
 TEST_F(DeletedRows, MapsOverHolesRecordedInAnyOrder) {
   struct Case {
-    std::vector<std::int32_t> Deletes;           // positions as the cursor counted them
-    std::vector<std::pair<int, int>> Expected;   // position, mapped position
+    std::vector<std::int32_t> Deletes;          // positions as the cursor counted them
+    std::vector<std::pair<int, int>> Expected;  // position, mapped position
   };
   const std::vector<Case> Cases{
       {{}, {{1, 1}, {7, 7}}},

@@ -34,9 +34,7 @@ inline const std::vector<std::string>& AllKinds() {
 
 /// A table name of this process, so that parallel test runs on the shared
 /// servers do not meet.
-inline std::string TableName(const std::string& Stem) {
-  return "zc_" + Stem + "_" + std::to_string(::getpid());
-}
+inline std::string TableName(const std::string& Stem) { return "zc_" + Stem + "_" + std::to_string(::getpid()); }
 
 /// One connection through the engine and the statements of a test.
 class CursorConnection {
@@ -82,8 +80,8 @@ class CursorConnection {
 
   /// A cursor created on `Sql` (prepared, described, executed) with a row
   /// set of `RowSetSize`; `Mode` defaults to the connection's cursor mode.
-  TODBC& Open(const std::string& Sql, std::int16_t RowSetSize = 20, bool UniDirectional = false,
-              int Mode = -1, const std::string& Name = {}) {
+  TODBC& Open(const std::string& Sql, std::int16_t RowSetSize = 20, bool UniDirectional = false, int Mode = -1,
+              const std::string& Name = {}) {
     const TCursorMode M = Mode < 0 ? FMode : static_cast<TCursorMode>(Mode);
     SQLHSTMT S = Prepare(Sql, UniDirectional || M == cmNone);
     auto Cursor = std::make_unique<TODBC>(FDbc, S, Name, M, false);

@@ -91,8 +91,7 @@ TEST_P(CursorRowArray, EveryValueOfEveryRowAroundTheRowSetSize) {
   for (int Rows : {0, 1, 19, 20, 21, 1000}) {
     for (const Case& K : {Case{true, -1}, Case{false, cmNone}}) {
       SCOPED_TRACE(testing::Message() << Rows << " rows, unidirectional " << K.UniDirectional);
-      TODBC& C = Conn.Open("SELECT id, name, amount FROM " + T + " WHERE id < " + std::to_string(Rows) +
-                               " ORDER BY id",
+      TODBC& C = Conn.Open("SELECT id, name, amount FROM " + T + " WHERE id < " + std::to_string(Rows) + " ORDER BY id",
                            20, K.UniDirectional, K.Mode);
       EXPECT_EQ(RowArraySize(C.Statement()), 20u);  // blocks come a row set per call
       std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));

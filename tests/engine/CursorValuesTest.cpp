@@ -58,8 +58,10 @@ struct Record {
   T Get(int Field, bool& Blank, int* Result = nullptr) {
     T Value{};
     const int R = C.GetFieldValue(static_cast<std::int16_t>(Field), Bytes.data(), bfCurrent, 0, Blank, &Value);
-    if (Result) *Result = R;
-    else EXPECT_EQ(R, 0) << "field " << Field;
+    if (Result)
+      *Result = R;
+    else
+      EXPECT_EQ(R, 0) << "field " << Field;
     return Value;
   }
   std::string Text(int Field, bool& Blank) {
@@ -84,13 +86,19 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
                           K.Bool + ", big BIGINT)";
   ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "DROP TABLE IF EXISTS " + Copy, "CREATE TABLE " + T + Ddl,
                "CREATE TABLE " + Copy + Ddl,
-               "INSERT INTO " + T + " VALUES (1, 'abc', '2000-02-29', '13:05:09', '1850-01-01 06:00:00', "
-                                    "-12345678.90, 1.5, -123, 123456, " + K.True + ", 9223372036854775807)",
+               "INSERT INTO " + T +
+                   " VALUES (1, 'abc', '2000-02-29', '13:05:09', '1850-01-01 06:00:00', "
+                   "-12345678.90, 1.5, -123, 123456, " +
+                   K.True + ", 9223372036854775807)",
                "INSERT INTO " + T + " (id) VALUES (2)",
-               "INSERT INTO " + T + " VALUES (3, '', '0001-01-01', '00:00:00', '1899-12-30 00:00:00', "
-                                    "12.50, -0.25, 32767, -2147483648, " + K.False + ", -9223372036854775808)",
-               "INSERT INTO " + T + " VALUES (4, 'z', '9999-12-31', '23:59:59', '9999-12-31 23:59:59', "
-                                    "0.01, 0, -32768, 0, " + K.False + ", 0)"});
+               "INSERT INTO " + T +
+                   " VALUES (3, '', '0001-01-01', '00:00:00', '1899-12-30 00:00:00', "
+                   "12.50, -0.25, 32767, -2147483648, " +
+                   K.False + ", -9223372036854775808)",
+               "INSERT INTO " + T +
+                   " VALUES (4, 'z', '9999-12-31', '23:59:59', '9999-12-31 23:59:59', "
+                   "0.01, 0, -32768, 0, " +
+                   K.False + ", 0)"});
   TableDropper D1{Ds, T}, D2{Ds, Copy};
   // A decimal comma and a dot between time parts in the application's
   // settings must not reach the driver's text.
@@ -174,7 +182,9 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   C.SetFieldValue(9, W.Data(), &Int);
   C.SetFieldValue(10, W.Data(), &Bool);
   C.SetFieldValue(11, W.Data(), "-9007199254740993");
-  auto AreaText = [&](int F) { return std::string(reinterpret_cast<const char*>(W.Data() + C.Column(F - 1).DataOffset())); };
+  auto AreaText = [&](int F) {
+    return std::string(reinterpret_cast<const char*>(W.Data() + C.Column(F - 1).DataOffset()));
+  };
   auto Slot = [&](int F) { return LoadAt<std::uint16_t>(W.Data(), C.Column(F - 1).IndicatorOffset()); };
   EXPECT_EQ(AreaText(2), "hello");
   EXPECT_EQ(Slot(2), 5);
@@ -274,7 +284,7 @@ TEST(CursorValueText, ConversionsOfStoredText) {
       {1, "0000-00-00", 0, true, 0},
       {1, "2001-02-29", -1, false, -1},  // no such day
       {1, "20x0-01-01", -1, false, -1},
-      {1, "2000-02-2", -1, false, -1},          // its terminator inside the ten characters
+      {1, "2000-02-2", -1, false, -1},  // its terminator inside the ten characters
       {1, "2000-2-29", -1, false, -1},
       {1, "2000-02-29 00:00", 0, false, 730179},  // a date read from the start of its text
       {2, "13:05:09", 0, false, 47109000},
@@ -433,11 +443,11 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   SetFormatSettings(Comma);
   const DataSource Ds = FreshSqlite();
   const std::string Ddl = " (id INTEGER, a DECIMAL(10,2), b DECIMAL(4,2), c DECIMAL(15), n NUMERIC(10,2))";
-  ExecSql(Ds, {"CREATE TABLE t" + Ddl, "CREATE TABLE copy" + Ddl,
-               "INSERT INTO t VALUES (1, -12345678.90, -0.99, 123.456, -12345678.90)",
-               "INSERT INTO t VALUES (2, 0.05, 0.05, -7, 0.05)",
-               "INSERT INTO t VALUES (3, 99999999.99, 0, 123456789012345, 99999999.99)",
-               "INSERT INTO t (id) VALUES (4)"});
+  ExecSql(Ds,
+          {"CREATE TABLE t" + Ddl, "CREATE TABLE copy" + Ddl,
+           "INSERT INTO t VALUES (1, -12345678.90, -0.99, 123.456, -12345678.90)",
+           "INSERT INTO t VALUES (2, 0.05, 0.05, -7, 0.05)",
+           "INSERT INTO t VALUES (3, 99999999.99, 0, 123456789012345, 99999999.99)", "INSERT INTO t (id) VALUES (4)"});
   struct Values {
     std::int32_t Id;
     double A, B, C, N;
@@ -492,10 +502,10 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
       const TColumnDesc& D = C.Column(F - 1);
       const bool Text = D.BufferType() == SQL_C_CHAR;
       Ind[F - 1] = Text ? SQL_NTS : static_cast<SQLLEN>(D.DataLength());
-      ASSERT_TRUE(Succeeded(SQLBindParameter(Insert, static_cast<SQLUSMALLINT>(F), SQL_PARAM_INPUT, D.BufferType(),
-                                             D.SqlType(), Text ? D.Units() - 2u : D.DataLength(), D.Scale(),
-                                             W.Data() + D.DataOffset(), static_cast<SQLLEN>(D.AreaLength()),
-                                             &Ind[F - 1])))
+      ASSERT_TRUE(
+          Succeeded(SQLBindParameter(Insert, static_cast<SQLUSMALLINT>(F), SQL_PARAM_INPUT, D.BufferType(), D.SqlType(),
+                                     Text ? D.Units() - 2u : D.DataLength(), D.Scale(), W.Data() + D.DataOffset(),
+                                     static_cast<SQLLEN>(D.AreaLength()), &Ind[F - 1])))
           << F;
     }
     const char* Sql = "INSERT INTO copy VALUES (?, ?, ?, ?, ?)";
@@ -532,9 +542,9 @@ TEST(CursorDecimalText, WrittenAsTheUserTypedThem) {
     const char* Written;
   };
   const TFloatCase Floats[] = {
-      {1, 1.005, "1.005", "1.01"},   {1, 0.125, "0.125", "0.13"},    {1, 19.995, "19.995", "20.00"},
-      {1, -1.005, "-1.005", "-1.01"}, {1, -0.001, "-0.001", "0.00"}, {1, 123.4, "123.4", "123.40"},
-      {1, 0.0, "0", "0.00"},          {2, 2.5, "2.5", "3"},          {2, -2.5, "-2.5", "-3"},
+      {1, 1.005, "1.005", "1.01"},    {1, 0.125, "0.125", "0.13"},    {1, 19.995, "19.995", "20.00"},
+      {1, -1.005, "-1.005", "-1.01"}, {1, -0.001, "-0.001", "0.00"},  {1, 123.4, "123.4", "123.40"},
+      {1, 0.0, "0", "0.00"},          {2, 2.5, "2.5", "3"},           {2, -2.5, "-2.5", "-3"},
       {2, 0.49, "0.49", "0"},         {2, 9999.5, "9999.5", "10000"},
   };
   const char* Exact[] = {"12345678901234.5678", "-99999999999999.9999", "0.0100", "0"};
@@ -547,7 +557,8 @@ TEST(CursorDecimalText, WrittenAsTheUserTypedThem) {
       continue;
     }
     const std::string T = TableName("dec_write");
-    ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a DECIMAL(10,2), z DECIMAL(5,0), x DECIMAL(18,4))"});
+    ExecSql(Ds,
+            {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a DECIMAL(10,2), z DECIMAL(5,0), x DECIMAL(18,4))"});
     TableDropper Drop{Ds, T};
     CursorConnection Conn(Ds);
     TODBC& C = Conn.Describe("SELECT a, z, x FROM " + T);
@@ -563,7 +574,8 @@ TEST(CursorDecimalText, WrittenAsTheUserTypedThem) {
       EXPECT_EQ(AreaText(K.Field), K.Written);
       EXPECT_EQ(FloatToStrF(K.Value, ffFixed, 15, K.Field == 1 ? 2 : 0, DriverFormatSettings()), K.Written);
       if (std::string(Kind) != "sqlite") {
-        const std::string Cast = std::string("SELECT CAST(") + K.Typed + " AS DECIMAL(" + (K.Field == 1 ? "10,2" : "5,0") + "))";
+        const std::string Cast =
+            std::string("SELECT CAST(") + K.Typed + " AS DECIMAL(" + (K.Field == 1 ? "10,2" : "5,0") + "))";
         EXPECT_EQ(QuerySql(Ds, Cast)[0][0], K.Written);
       }
     }
@@ -618,11 +630,31 @@ TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
   };
   auto Same = [](double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; };
 
-  std::vector<std::string> Texts = {
-      "0", "-0", "0.05", "-12345678.90", "123456789012345", "1234567890123456", "9007199254740993",
-      "0.1234567890123456789012", "0.0000000000000000000001", "0.00000000000000000000001", "1e5", "1.5E-3",
-      "  7.25 ", "+3.5", "00012.50", "1.", ".5", "-.5", "999999999999999.9", "0.30000000000000004",
-      "9007199254740991", "9007199254740992", "900719925474099.3", "12345678901234567890", "0000000000000000000012.5"};
+  std::vector<std::string> Texts = {"0",
+                                    "-0",
+                                    "0.05",
+                                    "-12345678.90",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.1234567890123456789012",
+                                    "0.0000000000000000000001",
+                                    "0.00000000000000000000001",
+                                    "1e5",
+                                    "1.5E-3",
+                                    "  7.25 ",
+                                    "+3.5",
+                                    "00012.50",
+                                    "1.",
+                                    ".5",
+                                    "-.5",
+                                    "999999999999999.9",
+                                    "0.30000000000000004",
+                                    "9007199254740991",
+                                    "9007199254740992",
+                                    "900719925474099.3",
+                                    "12345678901234567890",
+                                    "0000000000000000000012.5"};
   // Random plain texts of 1 to 16 digits with the point anywhere.
   std::uint64_t Seed = 12345;
   auto Next = [&] { return Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL; };

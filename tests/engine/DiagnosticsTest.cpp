@@ -39,8 +39,7 @@ class DiagnosticsTest : public ::testing::Test {
   }
   // Makes the next SQLExecute fail with `Rc` and `Records`; returns what
   // ReportDiagnostics raised ("" for nothing) and the first SQLSTATE.
-  std::string Report(SQLRETURN Rc, std::vector<test::OdbcDiagnostic> Records, unsigned Silence,
-                     std::string& State) {
+  std::string Report(SQLRETURN Rc, std::vector<test::OdbcDiagnostic> Records, unsigned Silence, std::string& State) {
     OdbcRecording Rec;
     OdbcRecorder::Fail("SQLExecute", 1, Rc, std::move(Records));
     SQLRETURN Got = SQLExecute(Stmt);
@@ -74,7 +73,7 @@ TEST_F(DiagnosticsTest, OnlyTheCallerThatHandlesAStateIsSpared) {
       {"HYC00", dsOptionalFeature, false},  // statement preparation tries another cursor
       {"HYC00", dsNone, true},
       {"HYC00", dsLoginRejected, true},
-      {"28000", dsLoginRejected, false},    // the log-on raises its own text
+      {"28000", dsLoginRejected, false},  // the log-on raises its own text
       {"28000", dsNone, true},
       {"42000", dsOptionalFeature | dsLoginRejected, true},
   };

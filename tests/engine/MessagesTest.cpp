@@ -42,7 +42,8 @@ const MessageCase kMessages[] = {
     {"SDataSetEmpty", SDataSetEmpty, "Cannot perform this operation on an empty dataset"},
     {"SDataSetReadOnly", SDataSetReadOnly, "Cannot modify a read-only dataset"},
     {"SFieldReadOnly", SFieldReadOnly, "Field '%s' cannot be modified"},
-    {"SNoUpdateObject", SNoUpdateObject, "Cannot process the update because there is no TOBDCUpdateSQL attached to the Query"},
+    {"SNoUpdateObject", SNoUpdateObject,
+     "Cannot process the update because there is no TOBDCUpdateSQL attached to the Query"},
     {"SNoDatabaseAssigned", SNoDatabaseAssigned, "The database property of '%s' must be linked to an ODBCDataBase"},
     {"SDatabaseOpen", SDatabaseOpen, "Cannot perform this operation on an open database"},
     {"SDatabaseClosed", SDatabaseClosed, "Cannot perform this operation on a closed database"},
@@ -71,8 +72,7 @@ TEST(MessagesTest, NoUpdateObjectRaisesItsTextUnchanged) {
     DatabaseError(SNoUpdateObject);
     FAIL() << "DatabaseError returned";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(),
-              "Cannot process the update because there is no TOBDCUpdateSQL attached to the Query");
+    EXPECT_EQ(e.Message(), "Cannot process the update because there is no TOBDCUpdateSQL attached to the Query");
   }
 }
 

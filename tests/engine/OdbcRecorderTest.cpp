@@ -35,8 +35,7 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   SQLRETURN Connect(const DataSource& ds) {
-    SQLRETURN rc = SQLConnect(FDbc, Text(ds.dsn), SQL_NTS, Text(ds.user), SQL_NTS,
-                              Text(ds.password), SQL_NTS);
+    SQLRETURN rc = SQLConnect(FDbc, Text(ds.dsn), SQL_NTS, Text(ds.user), SQL_NTS, Text(ds.password), SQL_NTS);
     FConnected = SQL_SUCCEEDED(rc);
     return rc;
   }
@@ -62,9 +61,7 @@ class Connection {
   }
 
  private:
-  static SQLCHAR* Text(const std::string& s) {
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
-  }
+  static SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 
   SQLHENV FEnv = SQL_NULL_HENV;
   SQLHDBC FDbc = SQL_NULL_HDBC;
@@ -109,8 +106,7 @@ TEST(OdbcRecorderTest, RecordsARealCallSequenceWithItsArgumentsAndResults) {
     ASSERT_EQ(c.Connect(ds), SQL_SUCCESS);
     InfoWord(c.dbc(), SQL_KEYSET_CURSOR_ATTRIBUTES1);
     SQLHSTMT s = c.stmt();
-    ASSERT_EQ(SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0),
-              SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0), SQL_SUCCESS);
     ASSERT_EQ(c.Exec("CREATE TABLE t (a INTEGER, b VARCHAR(10))"), SQL_SUCCESS);
     ASSERT_EQ(c.Exec("INSERT INTO t VALUES (7, 'seven')"), SQL_SUCCESS);
     ASSERT_EQ(SQLPrepare(s, (SQLCHAR*)"SELECT a, b FROM t", SQL_NTS), SQL_SUCCESS);
@@ -158,14 +154,11 @@ TEST(OdbcRecorderTest, PasswordsAreNeverRecorded) {
   OdbcRecording recording;
   Connection c(ds, /*connect=*/false);
   const std::string in = "DSN=" + ds.dsn + ";UID=someone;PWD=secret1;password = {se;cret2}";
-  SQLDriverConnect(c.dbc(), nullptr, (SQLCHAR*)in.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                   SQL_DRIVER_NOPROMPT);
-  SQLConnect(c.dbc(), (SQLCHAR*)"nowhere", SQL_NTS, (SQLCHAR*)"u", SQL_NTS, (SQLCHAR*)"secret3",
-             SQL_NTS);
+  SQLDriverConnect(c.dbc(), nullptr, (SQLCHAR*)in.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  SQLConnect(c.dbc(), (SQLCHAR*)"nowhere", SQL_NTS, (SQLCHAR*)"u", SQL_NTS, (SQLCHAR*)"secret3", SQL_NTS);
   const auto driverConnect = OdbcRecorder::Calls("SQLDriverConnect");
   ASSERT_EQ(driverConnect.size(), 1u);
-  EXPECT_EQ(driverConnect[0].args[1],
-            "\"DSN=" + ds.dsn + ";UID=someone;PWD=***;password =***\"");
+  EXPECT_EQ(driverConnect[0].args[1], "\"DSN=" + ds.dsn + ";UID=someone;PWD=***;password =***\"");
   for (const auto& line : OdbcRecorder::Lines()) {
     EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     EXPECT_EQ(line.find("cret2"), std::string::npos) << line;
@@ -196,8 +189,7 @@ TEST(OdbcRecorderTest, InjectedFailureHandsOutTwoRecordsUntilTheNextCallOnTheHan
   // Field by field, and a message cut to a small buffer.
   SQLCHAR state[6] = {};
   SQLSMALLINT len = 0;
-  EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, c.stmt(), 2, SQL_DIAG_SQLSTATE, state, sizeof state, &len),
-            SQL_SUCCESS);
+  EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, c.stmt(), 2, SQL_DIAG_SQLSTATE, state, sizeof state, &len), SQL_SUCCESS);
   EXPECT_STREQ(reinterpret_cast<char*>(state), "HY000");
   SQLINTEGER native = 0;
   SQLGetDiagField(SQL_HANDLE_STMT, c.stmt(), 1, SQL_DIAG_NATIVE, &native, 0, nullptr);
@@ -217,8 +209,7 @@ TEST(OdbcRecorderTest, InjectedFailureHandsOutTwoRecordsUntilTheNextCallOnTheHan
 
   const auto inserts = OdbcRecorder::Calls("SQLExecDirect");
   ASSERT_EQ(inserts.size(), 3u);
-  EXPECT_EQ(inserts[1].Text(),
-            "SQLExecDirect(stmt1, \"INSERT INTO t VALUES (1)\") = SQL_ERROR [injected]");
+  EXPECT_EQ(inserts[1].Text(), "SQLExecDirect(stmt1, \"INSERT INTO t VALUES (1)\") = SQL_ERROR [injected]");
 }
 
 TEST(OdbcRecorderTest, NthMatchingCallOrEveryCallIsChanged) {
@@ -264,8 +255,7 @@ TEST(OdbcRecorderTest, InjectedInfoWordsReplaceTheDriversAnswer) {
     EXPECT_EQ(InfoWord(c.dbc(), SQL_KEYSET_CURSOR_ATTRIBUTES1), 0xF1E4Fu);
     EXPECT_EQ(InfoWord(c.dbc(), SQL_STATIC_CURSOR_ATTRIBUTES1), 0u);
     SQLUSMALLINT behaviour = 99;
-    EXPECT_EQ(SQLGetInfo(c.dbc(), SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr),
-              SQL_SUCCESS);
+    EXPECT_EQ(SQLGetInfo(c.dbc(), SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr), SQL_SUCCESS);
     EXPECT_EQ(behaviour, SQL_CB_CLOSE);
     char name[4] = {};
     SQLSMALLINT len = 0;
@@ -277,8 +267,7 @@ TEST(OdbcRecorderTest, InjectedInfoWordsReplaceTheDriversAnswer) {
 
     const auto calls = OdbcRecorder::Calls("SQLGetInfo");
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].Text(),
-              "SQLGetInfo(dbc1, SQL_KEYSET_CURSOR_ATTRIBUTES1) -> 990799 = SQL_SUCCESS [injected]");
+    EXPECT_EQ(calls[0].Text(), "SQLGetInfo(dbc1, SQL_KEYSET_CURSOR_ATTRIBUTES1) -> 990799 = SQL_SUCCESS [injected]");
     EXPECT_FALSE(calls[4].injected);
   }
   EXPECT_EQ(InfoWord(c.dbc(), SQL_STATIC_CURSOR_ATTRIBUTES1), driverStatic);
@@ -321,10 +310,8 @@ TEST(OdbcRecorderTest, SuccessWithInfoAtAChosenStepStillMakesTheCall) {
   rule.diagnostics = {{"01S02", "Option value changed"}};
   OdbcRecorder::Inject(rule);
 
-  EXPECT_EQ(SQLSetStmtAttr(c.stmt(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0),
-            SQL_SUCCESS);
-  EXPECT_EQ(SQLSetStmtAttr(c.stmt(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0),
-            SQL_SUCCESS_WITH_INFO);
+  EXPECT_EQ(SQLSetStmtAttr(c.stmt(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0), SQL_SUCCESS);
+  EXPECT_EQ(SQLSetStmtAttr(c.stmt(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0), SQL_SUCCESS_WITH_INFO);
   EXPECT_EQ(DiagRecord(SQL_HANDLE_STMT, c.stmt(), 1), "01S02 Option value changed");
   SQLULEN maxRows = 0;
   EXPECT_EQ(SQLGetStmtAttr(c.stmt(), SQL_ATTR_MAX_ROWS, &maxRows, 0, nullptr), SQL_SUCCESS);
@@ -363,10 +350,9 @@ TEST(OdbcRecorderTest, DisarmedRecorderPassesEverythingThroughOnAnyThread) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       Connection c(sources[static_cast<std::size_t>(t)]);
-      bool ok = InfoWord(c.dbc(), SQL_STATIC_CURSOR_ATTRIBUTES1) != 0 &&
-                c.Exec("CREATE TABLE t (a INTEGER)") == SQL_SUCCESS;
-      for (int i = 0; i < 25 && ok; ++i)
-        ok = c.Exec("INSERT INTO t VALUES (" + std::to_string(i) + ")") == SQL_SUCCESS;
+      bool ok =
+          InfoWord(c.dbc(), SQL_STATIC_CURSOR_ATTRIBUTES1) != 0 && c.Exec("CREATE TABLE t (a INTEGER)") == SQL_SUCCESS;
+      for (int i = 0; i < 25 && ok; ++i) ok = c.Exec("INSERT INTO t VALUES (" + std::to_string(i) + ")") == SQL_SUCCESS;
       if (ok && c.Scalar("SELECT sum(a) FROM t") == "300") ++good;
     });
   }

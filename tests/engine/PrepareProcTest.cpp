@@ -58,8 +58,8 @@ TEST(PrepareProcCallTest, PreparesReadOnlyWithoutCursorName) {
     for (const auto& Call : OdbcRecorder::Calls("SQLSetStmtAttr")) Attrs.push_back(Call.args[1] + "=" + Call.args[2]);
     EXPECT_EQ(Attrs, (std::vector<std::string>{
                          "SQL_ATTR_ROW_BIND_TYPE=0",
-                         "SQL_ATTR_CURSOR_TYPE=" + std::to_string(Mode == cmNone ? SQL_CURSOR_FORWARD_ONLY
-                                                                                  : SQL_CURSOR_STATIC),
+                         "SQL_ATTR_CURSOR_TYPE=" +
+                             std::to_string(Mode == cmNone ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC),
                          "SQL_ATTR_CONCURRENCY=" + std::to_string(SQL_CONCUR_READ_ONLY),
                          "SQL_ATTR_USE_BOOKMARKS=" + std::to_string(SQL_UB_OFF)}));
     EXPECT_TRUE(OdbcRecorder::Calls("SQLSetCursorName").empty());

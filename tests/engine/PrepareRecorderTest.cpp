@@ -129,8 +129,7 @@ TEST(PrepareRecorderTest, InformationOnRowBindingIsShownAndEndsPreparation) {
   OdbcRecording R;
   OdbcRecorder::Fail("SQLSetStmtAttr", 1, SQL_SUCCESS_WITH_INFO, {{"01S02", "Option value changed"}});
   EXPECT_EQ(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos), SQL_SUCCESS_WITH_INFO);
-  EXPECT_EQ(Presenter->MessageTexts(),
-            (std::vector<std::string>{"ODBC32 error 01S02 : Option value changed\r\n"}));
+  EXPECT_EQ(Presenter->MessageTexts(), (std::vector<std::string>{"ODBC32 error 01S02 : Option value changed\r\n"}));
   EXPECT_TRUE(OdbcRecorder::Calls("SQLPrepare").empty()) << Log();
 }
 
@@ -272,8 +271,8 @@ TEST(ReexecuteRecorderTest, InformationFromPrepareIsShownAndTheTextRuns) {
   auto Presenter = std::make_shared<TRecordingPresenter>();
   TPresenterScope Scope(Presenter);
   OdbcRecording R;
-  OdbcRecorder::Inject({"SQLPrepare", 1, nullptr, SQL_SUCCESS_WITH_INFO, {{"01000", "General warning"}},
-                        test::RealCall::Make});
+  OdbcRecorder::Inject(
+      {"SQLPrepare", 1, nullptr, SQL_SUCCESS_WITH_INFO, {{"01000", "General warning"}}, test::RealCall::Make});
   Reexecute(Cursor, "SELECT * FROM t WHERE id > 1", false);
   EXPECT_EQ(Presenter->MessageTexts(), (std::vector<std::string>{"ODBC32 error 01000 : General warning\r\n"}));
   EXPECT_EQ(OdbcRecorder::Calls("SQLExecute").size(), 1u) << Log();

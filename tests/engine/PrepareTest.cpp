@@ -257,8 +257,7 @@ TEST(LayoutParamsTest, PlacesParametersOneAfterTheOther) {
 // area and 2-byte indicator slot, the descriptors show 65535 for offsets they
 // cannot hold.
 TEST(LayoutParamsTest, WideLayoutsGetThirtyTwoBitOffsets) {
-  std::vector<TColumnDesc> D = {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcBLOB, 0, fscMEMO),
-                                QueryParam(fcINT32)};
+  std::vector<TColumnDesc> D = {QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcBLOB, 0, fscMEMO), QueryParam(fcINT32)};
   const TParamLayout L = LayoutParams(3, D.data(), false, "Query1");
   const std::uint32_t Data[] = {0, 65536, 131072};
   const std::uint32_t Indicator[] = {65534, 131070, 131076};
@@ -327,8 +326,8 @@ class ParamBuffer {
   void Null(int I) { Slot(I, 0); }
   void Slot(int I, std::uint16_t Length) { StoreAt(FBytes.data(), FLayout.IndicatorOffset(I), Length); }
   SQLRETURN Bind(SQLHSTMT S, bool IndicatorsOnly) {
-    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), FLayout, IndicatorsOnly,
-                      FIndicators.data(), FBytes.data());
+    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), FLayout, IndicatorsOnly, FIndicators.data(),
+                      FBytes.data());
   }
   unsigned char* Data(int I) { return FBytes.data() + FLayout.DataOffset(I); }
   unsigned char* Bytes() { return FBytes.data(); }
@@ -379,9 +378,8 @@ void CheckBindAndExecute(const DataSource& Ds) {
 
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
-  ASSERT_TRUE(Succeeded(
-      SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bind_t VALUES (?, ?, ?, ?, ?, ?)")),
-                 SQL_NTS)));
+  ASSERT_TRUE(Succeeded(SQLPrepare(
+      S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bind_t VALUES (?, ?, ?, ?, ?, ?)")), SQL_NTS)));
   ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS);
   EXPECT_EQ(B.Indicator(0), SQL_NTS);
   EXPECT_EQ(B.Indicator(1), 4);
@@ -451,7 +449,8 @@ TEST(BindParamsTest, EmptyValuesAreSentAsEmptyNotNull) {
     SCOPED_TRACE(Ds.kind);
     ZEPHRIN_REQUIRE_SERVER(Ds);
     const std::string Bytes = Ds.kind == "postgres" ? "BYTEA" : "VARBINARY(8)";
-    test::ExecSql(Ds, {"DROP TABLE IF EXISTS empty_params", "CREATE TABLE empty_params (s VARCHAR(8), b " + Bytes + ")"});
+    test::ExecSql(Ds,
+                  {"DROP TABLE IF EXISTS empty_params", "CREATE TABLE empty_params (s VARCHAR(8), b " + Bytes + ")"});
     const bool Odbc3 = IsOdbc3(Ds);
     std::vector<TColumnDesc> D = {QueryParam(fcZSTRING, 4, 0, Odbc3), QueryParam(fcVARBYTES, 4, 0, Odbc3)};
     ParamBuffer B(D, Odbc3);
@@ -476,8 +475,8 @@ TEST(BindParamsTest, EmptyValuesAreSentAsEmptyNotNull) {
 // after them (offsets beyond 16 bits) bind, execute and arrive whole.
 void CheckWideParameters(const DataSource& Ds) {
   const std::string Text = Ds.kind == "mariadb" ? "LONGTEXT" : "TEXT";
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS wide_params",
-                     "CREATE TABLE wide_params (a " + Text + ", b " + Text + ", n INTEGER)"});
+  test::ExecSql(
+      Ds, {"DROP TABLE IF EXISTS wide_params", "CREATE TABLE wide_params (a " + Text + ", b " + Text + ", n INTEGER)"});
   const bool Odbc3 = IsOdbc3(Ds);
   std::vector<TColumnDesc> D = {QueryParam(fcBLOB, 0, fscMEMO, Odbc3), QueryParam(fcBLOB, 0, fscMEMO, Odbc3),
                                 QueryParam(fcINT32, 0, 0, Odbc3)};
@@ -492,9 +491,8 @@ void CheckWideParameters(const DataSource& Ds) {
 
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
-  ASSERT_TRUE(Succeeded(
-      SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO wide_params VALUES (?, ?, ?)")),
-                 SQL_NTS)));
+  ASSERT_TRUE(Succeeded(SQLPrepare(
+      S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO wide_params VALUES (?, ?, ?)")), SQL_NTS)));
   ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS) << Diagnostics(S);
   EXPECT_EQ(B.Indicator(0), 65534);
   EXPECT_EQ(B.Indicator(1), 65534);

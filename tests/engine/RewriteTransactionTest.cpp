@@ -55,7 +55,8 @@ class DriverConnection {
   bool Run(const std::string& Sql) {
     SQLHSTMT Stmt = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt);
-    const bool Ok = SQL_SUCCEEDED(SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS));
+    const bool Ok =
+        SQL_SUCCEEDED(SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS));
     SQLSMALLINT Columns = 0;
     if (Ok && SQL_SUCCEEDED(SQLNumResultCols(Stmt, &Columns)) && Columns > 0) SQLFetch(Stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, Stmt);

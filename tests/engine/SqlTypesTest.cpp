@@ -11,8 +11,8 @@ namespace {
 
 TEST(SqlTypesTest, EnumerationsAreOneByteWithListedOrdinals) {
   static_assert(sizeof(ODBCXEnd) == 1 && sizeof(ODBCXType) == 1 && sizeof(ODBCSTMTParamType) == 1 &&
-                sizeof(ODBCSTMTParamFormat) == 1 && sizeof(ODBCOpenMode) == 1 &&
-                sizeof(ODBCXLTMode) == 1 && sizeof(ODBCFLDRights) == 1);
+                sizeof(ODBCSTMTParamFormat) == 1 && sizeof(ODBCOpenMode) == 1 && sizeof(ODBCXLTMode) == 1 &&
+                sizeof(ODBCFLDRights) == 1);
   EXPECT_EQ(int(xendABORT), 2);
   EXPECT_EQ(int(ODBCXType::tiReadCommitted), 1);
   EXPECT_EQ(int(paramOUT), 4);
@@ -37,9 +37,8 @@ TEST(SqlTypesTest, SuccessMeansSuccessOrSuccessWithInfo) {
   const struct {
     SQLRETURN rc;
     bool ok;
-  } cases[] = {{SQL_SUCCESS, true},     {SQL_SUCCESS_WITH_INFO, true}, {SQL_ERROR, false},
-               {SQL_NO_DATA, false},    {SQL_NEED_DATA, false},        {SQL_INVALID_HANDLE, false},
-               {SQL_STILL_EXECUTING, false}};
+  } cases[] = {{SQL_SUCCESS, true},    {SQL_SUCCESS_WITH_INFO, true}, {SQL_ERROR, false},          {SQL_NO_DATA, false},
+               {SQL_NEED_DATA, false}, {SQL_INVALID_HANDLE, false},   {SQL_STILL_EXECUTING, false}};
   for (const auto& c : cases) EXPECT_EQ(Succeeded(c.rc), c.ok) << c.rc;
 }
 

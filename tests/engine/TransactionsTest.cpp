@@ -30,9 +30,9 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
   }
   // One table per process: ctest runs the engines' cases side by side.
   const std::string T = "zt_kept_" + std::to_string(getpid());
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a INTEGER)",
-                     "INSERT INTO " + T + " VALUES (1)", "INSERT INTO " + T + " VALUES (2)",
-                     "INSERT INTO " + T + " VALUES (3)"});
+  test::ExecSql(Ds,
+                {"DROP TABLE IF EXISTS " + T, "CREATE TABLE " + T + " (a INTEGER)", "INSERT INTO " + T + " VALUES (1)",
+                 "INSERT INTO " + T + " VALUES (2)", "INSERT INTO " + T + " VALUES (3)"});
   const std::string Select = "SELECT a FROM " + T + " ORDER BY a";
   SQLHENV Env = nullptr;
   AllocEnvironment(Env);
@@ -44,9 +44,8 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
     StartTran(Dbc, ODBCXType::tiReadCommitted);
     SQLHSTMT Stmt = AllocStatement(Dbc);
     SQLSetStmtAttr(Stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(
-        Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Select.c_str())),
-        SQL_NTS)));
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Select.c_str())), SQL_NTS)));
     SQLINTEGER A = 0;
     SQLLEN Ind = 0;
     SQLBindCol(Stmt, 1, SQL_C_SLONG, &A, 0, &Ind);
@@ -65,13 +64,12 @@ TEST_P(CursorAcrossTransactionTest, CursorsKeepFetchingAfterCommitAndRollback) {
   test::ExecSql(Ds, {"DROP TABLE " + T});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, CursorAcrossTransactionTest,
-    ::testing::Values(TEngine{"SQLite", [] { return test::FreshSqlite(); }},
-                      TEngine{"PostgreSQL", [] { return test::Postgres(true); }},
-                      TEngine{"PostgreSQLReadOnlyCursors", [] { return test::Postgres(false); }},
-                      TEngine{"MariaDB", [] { return test::MariaDB(); }}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Engines, CursorAcrossTransactionTest,
+                         ::testing::Values(TEngine{"SQLite", [] { return test::FreshSqlite(); }},
+                                           TEngine{"PostgreSQL", [] { return test::Postgres(true); }},
+                                           TEngine{"PostgreSQLReadOnlyCursors", [] { return test::Postgres(false); }},
+                                           TEngine{"MariaDB", [] { return test::MariaDB(); }}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
 }  // namespace zephrin

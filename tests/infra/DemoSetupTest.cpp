@@ -29,8 +29,8 @@ class DemoSetup : public ::testing::Test {
  protected:
   void SetUp() override {
     // Both folders inside this process's private folder, removed with it.
-    root_ = fs::path(OdbcConfigDir()) / ("demo-" + std::string(
-        ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = fs::path(OdbcConfigDir()) /
+            ("demo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "data");
     data_ = root_ / "data" / "zephrin";
@@ -38,8 +38,7 @@ class DemoSetup : public ::testing::Test {
 
   ProgramResult RunDemoSetup() {
     return RunProgram({std::string(ZEPHRIN_SOURCE_DIR) + "/scripts/demo", "--setup-only"},
-                      {{"XDG_DATA_HOME", (root_ / "data").string()},
-                       {"HOME", (root_ / "home").string()}});
+                      {{"XDG_DATA_HOME", (root_ / "data").string()}, {"HOME", (root_ / "home").string()}});
   }
 
   // Runs statements on the data source ZephrinDemo, with the driver manager
@@ -94,8 +93,8 @@ TEST_F(DemoSetup, LaterRunsKeepTheDatabase) {
 
 TEST_F(DemoSetup, ShowcaseFindsTheEmbeddedDefault) {
   const std::vector<std::string> showcase{ZEPHRIN_SHOWCASE};
-  const std::map<std::string, std::optional<std::string>> env{
-      {"XDG_DATA_HOME", (root_ / "data").string()}, {"HOME", (root_ / "home").string()}};
+  const std::map<std::string, std::optional<std::string>> env{{"XDG_DATA_HOME", (root_ / "data").string()},
+                                                              {"HOME", (root_ / "home").string()}};
   auto before = RunProgram(showcase, env);
   EXPECT_EQ(before.exitCode, 1) << before.output;
   EXPECT_NE(before.output.find("Run scripts/demo"), std::string::npos) << before.output;

@@ -37,8 +37,7 @@ TEST(OdbcConfig, DriverManagerReadsOnlyThePrivateFiles) {
   // machine's own entries.
   auto drivers = odbc.Drivers();
   std::sort(drivers.begin(), drivers.end());
-  EXPECT_EQ(drivers, (std::vector<std::string>{"Zephrin MariaDB", "Zephrin PostgreSQL",
-                                                "Zephrin SQLite3"}));
+  EXPECT_EQ(drivers, (std::vector<std::string>{"Zephrin MariaDB", "Zephrin PostgreSQL", "Zephrin SQLite3"}));
   auto sources = odbc.DataSources();
   for (const char* dsn : {"zephrin_pg", "zephrin_pg_noupd", "zephrin_mariadb"})
     EXPECT_TRUE(Contains(sources, dsn)) << dsn;
@@ -64,14 +63,13 @@ TEST(FreshSqlite, EveryCallGetsItsOwnEmptyDatabase) {
   EXPECT_NE(first.file, second.file);
   EXPECT_EQ(fs::path(first.file).parent_path(), fs::path(OdbcConfigDir()));
 
-  ExecSql(first, {"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))",
-                  "INSERT INTO t VALUES (1, 'one')", "INSERT INTO t VALUES (2, NULL)"});
+  ExecSql(first, {"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))", "INSERT INTO t VALUES (1, 'one')",
+                  "INSERT INTO t VALUES (2, NULL)"});
   EXPECT_EQ(QuerySql(first, "SELECT id, name FROM t ORDER BY id"),
             (std::vector<std::vector<std::string>>{{"1", "one"}, {"2", "<null>"}}));
   EXPECT_GT(fs::file_size(first.file), 0u) << "the data source did not use " << first.file;
 
-  EXPECT_EQ(QuerySql(second, "SELECT count(*) FROM sqlite_master"),
-            (std::vector<std::vector<std::string>>{{"0"}}));
+  EXPECT_EQ(QuerySql(second, "SELECT count(*) FROM sqlite_master"), (std::vector<std::vector<std::string>>{{"0"}}));
   EXPECT_THROW(QuerySql(second, "SELECT * FROM t"), std::runtime_error);
 }
 
@@ -112,8 +110,7 @@ TEST(FreshSqlite, CallsFromThreadsGetDistinctReachableDatabases) {
     threads.emplace_back([&, i] {
       try {
         sources[i] = FreshSqlite();
-        ExecSql(sources[i], {"CREATE TABLE t (n INTEGER)",
-                             "INSERT INTO t VALUES (" + std::to_string(i) + ")"});
+        ExecSql(sources[i], {"CREATE TABLE t (n INTEGER)", "INSERT INTO t VALUES (" + std::to_string(i) + ")"});
       } catch (const std::exception& e) {
         errors[i] = e.what();
       }
@@ -124,8 +121,7 @@ TEST(FreshSqlite, CallsFromThreadsGetDistinctReachableDatabases) {
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_EQ(errors[i], "");
     names.insert(sources[i].dsn);
-    EXPECT_EQ(QuerySql(sources[i], "SELECT n FROM t"),
-              (std::vector<std::vector<std::string>>{{std::to_string(i)}}));
+    EXPECT_EQ(QuerySql(sources[i], "SELECT n FROM t"), (std::vector<std::vector<std::string>>{{std::to_string(i)}}));
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(kThreads));
 }

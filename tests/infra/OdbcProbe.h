@@ -38,8 +38,7 @@ class OdbcProbe {
   std::string Connect(const DataSource& ds) {
     Disconnect();
     SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc);
-    SQLRETURN rc = SQLConnect(FDbc, Text(ds.dsn), SQL_NTS, Text(ds.user), SQL_NTS,
-                              Text(ds.password), SQL_NTS);
+    SQLRETURN rc = SQLConnect(FDbc, Text(ds.dsn), SQL_NTS, Text(ds.user), SQL_NTS, Text(ds.password), SQL_NTS);
     if (SQL_SUCCEEDED(rc)) {
       FConnected = true;
       return "";
@@ -107,8 +106,8 @@ class OdbcProbe {
       SQLCHAR name[512] = {}, attrs[2048] = {};
       SQLSMALLINT nameLen = 0, attrLen = 0;
       SQLRETURN rc = drivers
-          ? SQLDrivers(FEnv, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen)
-          : SQLDataSources(FEnv, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen);
+                         ? SQLDrivers(FEnv, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen)
+                         : SQLDataSources(FEnv, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen);
       if (!SQL_SUCCEEDED(rc)) break;
       names.emplace_back(reinterpret_cast<char*>(name));
       direction = SQL_FETCH_NEXT;

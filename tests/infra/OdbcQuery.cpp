@@ -17,14 +17,11 @@ std::string Diag(SQLSMALLINT type, SQLHANDLE h) {
   SQLCHAR msg[1024] = {};
   SQLINTEGER native = 0;
   SQLSMALLINT len = 0;
-  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, msg, sizeof msg, &len)))
-    return "no diagnostic";
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, msg, sizeof msg, &len))) return "no diagnostic";
   return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(msg);
 }
 
-SQLCHAR* Text(const std::string& s) {
-  return const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(s.c_str()));
-}
+SQLCHAR* Text(const std::string& s) { return const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(s.c_str())); }
 
 int Query(SQLHDBC dbc, const std::string& sql) {
   SQLHSTMT stmt = SQL_NULL_HSTMT;

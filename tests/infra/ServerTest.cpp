@@ -15,9 +15,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string UniqueName(const std::string& stem) {
-  return stem + "_" + std::to_string(::getpid());
-}
+std::string UniqueName(const std::string& stem) { return stem + "_" + std::to_string(::getpid()); }
 
 class PostgresShape : public ::testing::TestWithParam<bool> {};
 
@@ -46,9 +44,9 @@ TEST(Servers, PostgresKeepsDataBetweenConnections) {
   auto ds = Postgres();
   ZEPHRIN_REQUIRE_SERVER(ds);
   const std::string table = UniqueName("infra_pg");
-  ExecSql(ds, {"DROP TABLE IF EXISTS " + table,
-               "CREATE TABLE " + table + " (id INTEGER, amount NUMERIC(10,2), note TEXT)",
-               "INSERT INTO " + table + " VALUES (1, 12.50, 'a'), (2, NULL, NULL)"});
+  ExecSql(ds,
+          {"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (id INTEGER, amount NUMERIC(10,2), note TEXT)",
+           "INSERT INTO " + table + " VALUES (1, 12.50, 'a'), (2, NULL, NULL)"});
   EXPECT_EQ(QuerySql(ds, "SELECT id, amount, note FROM " + table + " ORDER BY id"),
             (Rows{{"1", "12.50", "a"}, {"2", "<null>", "<null>"}}));
   ExecSql(ds, {"DROP TABLE " + table});
@@ -66,11 +64,9 @@ TEST(Servers, MariaDBThroughItsConnector) {
   EXPECT_EQ(odbc.InfoText(SQL_DATABASE_NAME), QuerySql(ds, "SELECT database()")[0][0]);
 
   const std::string table = UniqueName("infra_ma");
-  ExecSql(ds, {"DROP TABLE IF EXISTS " + table,
-               "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20))",
+  ExecSql(ds, {"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20))",
                "INSERT INTO " + table + " VALUES (1, 'eins'), (2, NULL)"});
-  EXPECT_EQ(QuerySql(ds, "SELECT id, name FROM " + table + " ORDER BY id"),
-            (Rows{{"1", "eins"}, {"2", "<null>"}}));
+  EXPECT_EQ(QuerySql(ds, "SELECT id, name FROM " + table + " ORDER BY id"), (Rows{{"1", "eins"}, {"2", "<null>"}}));
   ExecSql(ds, {"DROP TABLE " + table});
 }
 
@@ -97,8 +93,7 @@ TEST_P(OwnDatabaseTest, EachProcessHasItsOwnDatabaseDroppedAtItsEnd) {
   EXPECT_EQ(QuerySql(ds, p.currentDatabase), (Rows{{mine}}));
   ExecSql(ds, {"CREATE TABLE infra_probe_table (id INTEGER)", "INSERT INTO infra_probe_table VALUES (7)"});
 
-  auto child = RunProgram({ZEPHRIN_REQUIRE_PROBE, "--gtest_filter=Probe.WorksInItsOwnDatabases"},
-                          {{"CI", "true"}});
+  auto child = RunProgram({ZEPHRIN_REQUIRE_PROBE, "--gtest_filter=Probe.WorksInItsOwnDatabases"}, {{"CI", "true"}});
   ASSERT_EQ(child.exitCode, 0) << child.output;
   const std::string tag = ds.kind + "-database: ";
   auto at = child.output.find(tag);
@@ -150,9 +145,8 @@ TEST_P(WrongPasswordTest, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, WrongPasswordTest,
-    ::testing::Values(
-        WrongPassword{"PostgreSQL", [] { return Postgres(); }, "08001", "password authentication failed"},
-        WrongPassword{"MariaDB", [] { return MariaDB(); }, "28000", "Access denied"}),
+    ::testing::Values(WrongPassword{"PostgreSQL", [] { return Postgres(); }, "08001", "password authentication failed"},
+                      WrongPassword{"MariaDB", [] { return MariaDB(); }, "28000", "Access denied"}),
     [](const auto& info) { return info.param.name; });
 
 struct Unreachable {
@@ -180,17 +174,15 @@ TEST_P(UnreachableServer, FailsUnderCiAndIsSkippedOtherwise) {
   auto local = RunProgram(argv, {{p.portVariable, "1"}, {"CI", std::nullopt}});
   EXPECT_EQ(local.exitCode, 0) << local.output;
   EXPECT_NE(local.output.find("SKIPPED"), std::string::npos) << local.output;
-  EXPECT_NE(local.output.find(std::string(p.server) + " is not reachable"), std::string::npos)
-      << local.output;
+  EXPECT_NE(local.output.find(std::string(p.server) + " is not reachable"), std::string::npos) << local.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, UnreachableServer,
-    ::testing::Values(Unreachable{"PostgreSQL", "ZEPHRIN_PG_PORT", "Probe.NeedsPostgres",
-                                  "PostgreSQL (psqlODBC, UpdatableCursors=1)"},
-                      Unreachable{"MariaDB", "ZEPHRIN_MARIADB_PORT", "Probe.NeedsMariaDB",
-                                  "MariaDB (MariaDB Connector/ODBC)"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Servers, UnreachableServer,
+                         ::testing::Values(Unreachable{"PostgreSQL", "ZEPHRIN_PG_PORT", "Probe.NeedsPostgres",
+                                                       "PostgreSQL (psqlODBC, UpdatableCursors=1)"},
+                                           Unreachable{"MariaDB", "ZEPHRIN_MARIADB_PORT", "Probe.NeedsMariaDB",
+                                                       "MariaDB (MariaDB Connector/ODBC)"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zephrin::test

@@ -45,9 +45,8 @@ TEST_F(ApplicationTest, HandleExceptionShowsTheMessageAsAnErrorDialog) {
   } catch (...) {
     Application->HandleException(nullptr);
   }
-  EXPECT_EQ(FPresenter->MessageTexts(),
-            (std::vector<std::string>{"Cannot perform this operation on a closed dataset", "plain",
-                                      "Unknown exception"}));
+  EXPECT_EQ(FPresenter->MessageTexts(), (std::vector<std::string>{"Cannot perform this operation on a closed dataset",
+                                                                  "plain", "Unknown exception"}));
 }
 
 TEST_F(ApplicationTest, AbortIsSilentAndNothingIsShownWithoutAnException) {

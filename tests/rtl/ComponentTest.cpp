@@ -60,8 +60,7 @@ TEST(ComponentOwnership, TheOwnerDestroysWhatItOwnsLastFirst) {
     EXPECT_EQ(B->Owner(), &Owner);
     EXPECT_EQ(B->ComponentIndex(), 1);
   }
-  EXPECT_EQ(Log, (std::vector<std::string>{"destroy owner", "destroy c", "destroy b",
-                                           "destroy b.child", "destroy a"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"destroy owner", "destroy c", "destroy b", "destroy b.child", "destroy a"}));
 }
 
 TEST(ComponentOwnership, AComponentDeletedEarlyLeavesItsOwner) {

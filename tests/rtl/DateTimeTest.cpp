@@ -32,12 +32,9 @@ TEST_P(DayNumbering, TimeStampDaysCountFromTheFirstOfJanuaryOfYearOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DayNumbering,
-                         testing::Values(DayCase{1, 1, 1, 1}, DayCase{1, 12, 31, 365},
-                                         DayCase{1899, 12, 30, 693594},
-                                         DayCase{1970, 1, 1, 719163},
-                                         DayCase{2000, 2, 29, 730179},
-                                         DayCase{2000, 3, 1, 730180},
-                                         DayCase{9999, 12, 31, 3652059}));
+                         testing::Values(DayCase{1, 1, 1, 1}, DayCase{1, 12, 31, 365}, DayCase{1899, 12, 30, 693594},
+                                         DayCase{1970, 1, 1, 719163}, DayCase{2000, 2, 29, 730179},
+                                         DayCase{2000, 3, 1, 730180}, DayCase{9999, 12, 31, 3652059}));
 
 TEST(DayNumberingAllDays, EveryDayDecodesAndEncodesBackAndFollowsThePreviousOne) {
   int PY = 0, PM = 12, PD = 31;
@@ -58,9 +55,8 @@ TEST(DateEncoding, InvalidPartsRaiseTheConversionError) {
   struct DateParts {
     int Y, M, D;
   };
-  for (DateParts P : {DateParts{2001, 2, 29}, DateParts{1900, 2, 29}, DateParts{0, 1, 1},
-                      DateParts{10000, 1, 1}, DateParts{2000, 13, 1}, DateParts{2000, 0, 1},
-                      DateParts{2000, 4, 31}, DateParts{2000, 1, 0}}) {
+  for (DateParts P : {DateParts{2001, 2, 29}, DateParts{1900, 2, 29}, DateParts{0, 1, 1}, DateParts{10000, 1, 1},
+                      DateParts{2000, 13, 1}, DateParts{2000, 0, 1}, DateParts{2000, 4, 31}, DateParts{2000, 1, 0}}) {
     try {
       EncodeDate(P.Y, P.M, P.D);
       ADD_FAILURE() << P.Y << "-" << P.M << "-" << P.D;
@@ -71,8 +67,8 @@ TEST(DateEncoding, InvalidPartsRaiseTheConversionError) {
   struct TimeParts {
     int H, N, S, MS;
   };
-  for (TimeParts P : {TimeParts{24, 0, 0, 0}, TimeParts{0, 60, 0, 0}, TimeParts{0, 0, 60, 0},
-                      TimeParts{0, 0, 0, 1000}, TimeParts{-1, 0, 0, 0}}) {
+  for (TimeParts P : {TimeParts{24, 0, 0, 0}, TimeParts{0, 60, 0, 0}, TimeParts{0, 0, 60, 0}, TimeParts{0, 0, 0, 1000},
+                      TimeParts{-1, 0, 0, 0}}) {
     try {
       EncodeTime(P.H, P.N, P.S, P.MS);
       ADD_FAILURE() << P.H << ":" << P.N << ":" << P.S << "." << P.MS;
@@ -137,7 +133,7 @@ TEST(TimeStamps, InvalidStampsAndCountsRaise) {
 }
 
 TEST(DayOfWeekTest, SundayIsOne) {
-  EXPECT_EQ(DayOfWeek(EncodeDate(2000, 2, 29)), 3);  // a Tuesday
+  EXPECT_EQ(DayOfWeek(EncodeDate(2000, 2, 29)), 3);   // a Tuesday
   EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);  // a Saturday
   EXPECT_EQ(DayOfWeek(EncodeDate(1850, 1, 1)), 3);    // a Tuesday
 }
@@ -165,17 +161,13 @@ TEST_P(FormatDateTimePatterns, ProduceTheirText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDateTimePatterns,
     testing::Values(FormatCase{"yyyy-mm-dd hh:nn:ss", "2000-02-29 13:05:09"},
-                    FormatCase{"yyyy-mm-dd hh:mm:ss", "2000-02-29 13:05:09"},
-                    FormatCase{"yy/m/d", "00.2.29"}, FormatCase{"h:n:s.zzz", "13:5:9.045"},
-                    FormatCase{"hh:mm", "13:05"},  // m after h is minutes
-                    FormatCase{"mmm mmmm ddd dddd", "Feb February Tue Tuesday"},
-                    FormatCase{"ddddd", "29.02.2000"},
-                    FormatCase{"dddddd", "Tuesday 29 February 2000"},
-                    FormatCase{"c", "29.02.2000 13:05:09"}, FormatCase{"t", "13:05"},
-                    FormatCase{"tt", "13:05:09"}, FormatCase{"h:nn am/pm", "1:05 pm"},
-                    FormatCase{"h:nn AM/PM", "1:05 PM"}, FormatCase{"hh a/p", "01 p"},
-                    FormatCase{"hh ampm", "01 PM"}, FormatCase{"z", "45"},
-                    FormatCase{"'at' hh \"o'clock\"", "at 13 o'clock"},
+                    FormatCase{"yyyy-mm-dd hh:mm:ss", "2000-02-29 13:05:09"}, FormatCase{"yy/m/d", "00.2.29"},
+                    FormatCase{"h:n:s.zzz", "13:5:9.045"}, FormatCase{"hh:mm", "13:05"},  // m after h is minutes
+                    FormatCase{"mmm mmmm ddd dddd", "Feb February Tue Tuesday"}, FormatCase{"ddddd", "29.02.2000"},
+                    FormatCase{"dddddd", "Tuesday 29 February 2000"}, FormatCase{"c", "29.02.2000 13:05:09"},
+                    FormatCase{"t", "13:05"}, FormatCase{"tt", "13:05:09"}, FormatCase{"h:nn am/pm", "1:05 pm"},
+                    FormatCase{"h:nn AM/PM", "1:05 PM"}, FormatCase{"hh a/p", "01 p"}, FormatCase{"hh ampm", "01 PM"},
+                    FormatCase{"z", "45"}, FormatCase{"'at' hh \"o'clock\"", "at 13 o'clock"},
                     FormatCase{"YYYY-MM-DD", "2000-02-29"}));
 
 TEST(FormatDateTimeText, MidnightDropsTheTimeFromCAndSeparatorsFollowTheSettings) {
@@ -189,8 +181,7 @@ TEST(FormatDateTimeText, MidnightDropsTheTimeFromCAndSeparatorsFollowTheSettings
   EXPECT_EQ(DateToStr(Midnight + 0.5, S), "1/5/2024");
   EXPECT_EQ(TimeToStr(Midnight + 0.5, S), "12.00.00");
   // The driver settings always give a colon and a dash.
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Midnight + 0.5, DriverFormatSettings()),
-            "2024-01-05 12:00:00");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Midnight + 0.5, DriverFormatSettings()), "2024-01-05 12:00:00");
   // A format that names itself ends instead of recursing forever.
   S.ShortDateFormat = "c";
   EXPECT_NO_THROW(DateTimeToStr(Midnight, S));
@@ -199,8 +190,7 @@ TEST(FormatDateTimeText, MidnightDropsTheTimeFromCAndSeparatorsFollowTheSettings
 TEST(DateTimeParsing, TextsReadAsTheSettingsSay) {
   TFormatSettings Iso;  // "yyyy/mm/dd" with "-"
   EXPECT_DOUBLE_EQ(StrToDate("2024-01-15", Iso), EncodeDate(2024, 1, 15));
-  EXPECT_DOUBLE_EQ(StrToDateTime("2024-01-15 10:30:45", Iso),
-                   EncodeDate(2024, 1, 15) + EncodeTime(10, 30, 45, 0));
+  EXPECT_DOUBLE_EQ(StrToDateTime("2024-01-15 10:30:45", Iso), EncodeDate(2024, 1, 15) + EncodeTime(10, 30, 45, 0));
   EXPECT_DOUBLE_EQ(StrToDateTime("1850-01-01 06:00", Iso),
                    CombineDateTime(EncodeDate(1850, 1, 1), EncodeTime(6, 0, 0, 0)));
   EXPECT_DOUBLE_EQ(StrToTime("10:30", Iso), EncodeTime(10, 30, 0, 0));

@@ -19,14 +19,10 @@ TEST(DatabaseErrorTest, PrefixesTheNameOfANamedComponent) {
   };
   const Case Cases[] = {
       {[] { DatabaseError("No SQL statement available"); }, "No SQL statement available"},
-      {[&] { DatabaseError("No SQL statement available", &Query); },
-       "Query1: No SQL statement available"},
-      {[&] { DatabaseError("No SQL statement available", &Unnamed); },
-       "No SQL statement available"},
-      {[&] { DatabaseErrorFmt("Parameter '%s' not found", {"ID"}, &Query); },
-       "Query1: Parameter 'ID' not found"},
-      {[] { DatabaseErrorFmt("Field '%s' is of unknown type", {"Price"}); },
-       "Field 'Price' is of unknown type"},
+      {[&] { DatabaseError("No SQL statement available", &Query); }, "Query1: No SQL statement available"},
+      {[&] { DatabaseError("No SQL statement available", &Unnamed); }, "No SQL statement available"},
+      {[&] { DatabaseErrorFmt("Parameter '%s' not found", {"ID"}, &Query); }, "Query1: Parameter 'ID' not found"},
+      {[] { DatabaseErrorFmt("Field '%s' is of unknown type", {"Price"}); }, "Field 'Price' is of unknown type"},
   };
   for (const Case& C : Cases) {
     try {

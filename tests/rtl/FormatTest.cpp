@@ -48,9 +48,15 @@ TEST(FormatMessages, AMissingOrMismatchedArgumentRaisesNamingTheFormat) {
     std::initializer_list<FormatArg> Args;
   };
   const Case Cases[] = {
-      {"%s and %s", {"one"}}, {"%d", {"text"}}, {"%s", {5}},   {"%f", {5}},
-      {"50%", {}},            {"%q", {1}},      {"%d", {1.5}},
-      {"%99999999999d", {1}}, {"%.99999999999f", {1.5}},
+      {"%s and %s", {"one"}},
+      {"%d", {"text"}},
+      {"%s", {5}},
+      {"%f", {5}},
+      {"50%", {}},
+      {"%q", {1}},
+      {"%d", {1.5}},
+      {"%99999999999d", {1}},
+      {"%.99999999999f", {1.5}},
   };
   for (const Case& C : Cases) {
     try {
@@ -73,15 +79,14 @@ TEST_P(FloatToStrGeneral, GivesFifteenSignificantDigitsAtMost) {
   EXPECT_EQ(FloatToStr(GetParam().Value, TFormatSettings{}), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FloatToStrGeneral,
-    testing::Values(FloatCase{0, "0"}, FloatCase{-0.0, "0"}, FloatCase{1.5, "1.5"},
-                    FloatCase{-0.001, "-0.001"}, FloatCase{0.0001, "0.0001"},
-                    FloatCase{0.00001, "1E-5"}, FloatCase{1e20, "1E20"},
-                    FloatCase{123456789012345.0, "123456789012345"},
-                    FloatCase{1234567890123456.0, "1.23456789012346E15"},
-                    FloatCase{1.0 / 3.0, "0.333333333333333"}, FloatCase{0.1 + 0.2, "0.3"},
-                    FloatCase{12.5, "12.5"}, FloatCase{-2.5e-10, "-2.5E-10"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FloatToStrGeneral,
+                         testing::Values(FloatCase{0, "0"}, FloatCase{-0.0, "0"}, FloatCase{1.5, "1.5"},
+                                         FloatCase{-0.001, "-0.001"}, FloatCase{0.0001, "0.0001"},
+                                         FloatCase{0.00001, "1E-5"}, FloatCase{1e20, "1E20"},
+                                         FloatCase{123456789012345.0, "123456789012345"},
+                                         FloatCase{1234567890123456.0, "1.23456789012346E15"},
+                                         FloatCase{1.0 / 3.0, "0.333333333333333"}, FloatCase{0.1 + 0.2, "0.3"},
+                                         FloatCase{12.5, "12.5"}, FloatCase{-2.5e-10, "-2.5E-10"}));
 
 TEST(FloatToStrFFixed, RoundsTheDecimalDigitsHalfAwayFromZero) {
   TFormatSettings S;
@@ -91,10 +96,17 @@ TEST(FloatToStrFFixed, RoundsTheDecimalDigitsHalfAwayFromZero) {
     const char* Text;
   };
   const Case Cases[] = {
-      {12.345, 15, 2, "12.35"},   {-12.345, 15, 2, "-12.35"}, {2.5, 15, 0, "3"},
-      {0.05, 15, 1, "0.1"},       {12.5, 7, 3, "12.500"},    {99.995, 15, 2, "100.00"},
-      {-0.001, 15, 2, "0.00"},    {0, 15, 3, "0.000"},        {0.000123, 15, 5, "0.00012"},
-      {1234.5678, 6, 2, "1234.57"}, {1234.5678, 5, 3, "1234.600"},
+      {12.345, 15, 2, "12.35"},
+      {-12.345, 15, 2, "-12.35"},
+      {2.5, 15, 0, "3"},
+      {0.05, 15, 1, "0.1"},
+      {12.5, 7, 3, "12.500"},
+      {99.995, 15, 2, "100.00"},
+      {-0.001, 15, 2, "0.00"},
+      {0, 15, 3, "0.000"},
+      {0.000123, 15, 5, "0.00012"},
+      {1234.5678, 6, 2, "1234.57"},
+      {1234.5678, 5, 3, "1234.600"},
       {123456.0, 3, 2, "1.23E5"},  // more whole digits than the precision
   };
   for (const Case& C : Cases)
@@ -117,13 +129,11 @@ TEST(StrToFloatTest, ReadsWithTheSettingsSeparatorOnly) {
     double CommaValue;
   };
   const Case Cases[] = {
-      {"1.5", true, 1.5, false, 0},       {"1,5", false, 0, true, 1.5},
-      {" -2.5e3 ", true, -2500, false, 0}, {"+.5", true, 0.5, false, 0},
-      {"7", true, 7, true, 7},            {"1E-2", true, 0.01, true, 0.01},
-      {"", false, 0, false, 0},           {"abc", false, 0, false, 0},
-      {"1e", false, 0, false, 0},         {"inf", false, 0, false, 0},
-      {"nan", false, 0, false, 0},        {"1,000.5", false, 0, false, 0},
-      {"1e999", false, 0, false, 0},      {"--1", false, 0, false, 0},
+      {"1.5", true, 1.5, false, 0},  {"1,5", false, 0, true, 1.5}, {" -2.5e3 ", true, -2500, false, 0},
+      {"+.5", true, 0.5, false, 0},  {"7", true, 7, true, 7},      {"1E-2", true, 0.01, true, 0.01},
+      {"", false, 0, false, 0},      {"abc", false, 0, false, 0},  {"1e", false, 0, false, 0},
+      {"inf", false, 0, false, 0},   {"nan", false, 0, false, 0},  {"1,000.5", false, 0, false, 0},
+      {"1e999", false, 0, false, 0}, {"--1", false, 0, false, 0},
   };
   for (const Case& C : Cases) {
     double V = -1;
@@ -218,8 +228,7 @@ TEST(TextHelpers, CaseBlanksAndIntegers) {
   EXPECT_EQ(StrToInt("$FF"), 255);
   EXPECT_EQ(StrToInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
   int V = 0;
-  for (const char* Bad : {"", "12a", "2147483648", "--1", "0x"})
-    EXPECT_FALSE(TryStrToInt(Bad, V)) << Bad;
+  for (const char* Bad : {"", "12a", "2147483648", "--1", "0x"}) EXPECT_FALSE(TryStrToInt(Bad, V)) << Bad;
   try {
     StrToInt("12a");
     FAIL();

@@ -53,8 +53,16 @@ TEST(ListTest, AnIndexOutOfRangeRaisesTheListErrorWithTheIndex) {
       {[&] { L.Exchange(0, 5); }, "List index out of bounds (5)"},
       {[&] { L.Move(0, 1); }, "List index out of bounds (1)"},
       {[&] { L.SetCount(-1); }, "List index out of bounds (-1)"},
-      {[&] { TList Empty; Empty.First(); }, "List index out of bounds (0)"},
-      {[&] { TList Empty; Empty.Last(); }, "List index out of bounds (-1)"},
+      {[&] {
+         TList Empty;
+         Empty.First();
+       },
+       "List index out of bounds (0)"},
+      {[&] {
+         TList Empty;
+         Empty.Last();
+       },
+       "List index out of bounds (-1)"},
   };
   for (const Case& C : Cases) {
     try {

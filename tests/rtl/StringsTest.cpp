@@ -41,13 +41,12 @@ TEST_P(StringListSetText, SplitsAtEveryLineBreakForm) {
   EXPECT_EQ(Lines(L), GetParam().Lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StringListSetText,
-    testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\nb", {"a", "b"}},
-                    SplitCase{"a\r\nb\r\n", {"a", "b"}}, SplitCase{"a\nb\n", {"a", "b"}},
-                    SplitCase{"a\rb", {"a", "b"}}, SplitCase{"\r\n", {""}},
-                    SplitCase{"a\r\n\r\nb", {"a", "", "b"}}, SplitCase{"a\n\rb", {"a", "", "b"}},
-                    SplitCase{"x = 1 \r\n", {"x = 1 "}}));
+INSTANTIATE_TEST_SUITE_P(Cases, StringListSetText,
+                         testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\nb", {"a", "b"}},
+                                         SplitCase{"a\r\nb\r\n", {"a", "b"}}, SplitCase{"a\nb\n", {"a", "b"}},
+                                         SplitCase{"a\rb", {"a", "b"}}, SplitCase{"\r\n", {""}},
+                                         SplitCase{"a\r\n\r\nb", {"a", "", "b"}}, SplitCase{"a\n\rb", {"a", "", "b"}},
+                                         SplitCase{"x = 1 \r\n", {"x = 1 "}}));
 
 TEST(StringListText, RoundTripsThroughText) {
   TStringList A, B;
@@ -128,8 +127,7 @@ TEST(StringListNotification, EachChangeOutsideABracketNotifiesBeforeAndAfter) {
   L.Add("a");
   L.Delete(0);
   L.Clear();  // already empty: nothing changes, nothing is told
-  EXPECT_EQ(R.Events,
-            (std::vector<std::string>{"changing:0", "change:1", "changing:1", "change:0"}));
+  EXPECT_EQ(R.Events, (std::vector<std::string>{"changing:0", "change:1", "changing:1", "change:0"}));
 }
 
 TEST(StringListNotification, ABracketNotifiesOnceAtItsOpeningAndOnceAtItsClose) {
@@ -337,8 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractFieldNameTest,
                          testing::Values(FieldNamesCase{"", {}}, FieldNamesCase{"A", {"A"}},
                                          FieldNamesCase{"A;B", {"A", "B"}},
                                          FieldNamesCase{" A ; B ;C ", {"A", "B", "C"}},
-                                         FieldNamesCase{"A;;B", {"A", "", "B"}},
-                                         FieldNamesCase{"A;", {"A"}},
+                                         FieldNamesCase{"A;;B", {"A", "", "B"}}, FieldNamesCase{"A;", {"A"}},
                                          FieldNamesCase{"first name;Last", {"first name", "Last"}}));
 
 }  // namespace

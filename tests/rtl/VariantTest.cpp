@@ -71,8 +71,7 @@ TEST(VariantConversion, ValuesConvertBetweenKinds) {
   EXPECT_EQ(Variant(true).AsString(), "True");
   EXPECT_EQ(Variant(false).AsString(), "False");
   EXPECT_EQ(Variant().AsString(), "");
-  EXPECT_EQ(Variant::FromDateTime(EncodeDate(2000, 2, 29) + 0.25).AsString(),
-            "2000-02-29 06:00:00");
+  EXPECT_EQ(Variant::FromDateTime(EncodeDate(2000, 2, 29) + 0.25).AsString(), "2000-02-29 06:00:00");
   // Booleans and dates.
   EXPECT_TRUE(Variant("true").AsBoolean());
   EXPECT_FALSE(Variant("FALSE").AsBoolean());

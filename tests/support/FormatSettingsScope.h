@@ -11,9 +11,7 @@ namespace zephrin::test {
 class FormatSettingsScope {
  public:
   FormatSettingsScope() : FOld(*GetFormatSettings()) {}
-  explicit FormatSettingsScope(const TFormatSettings& Settings) : FormatSettingsScope() {
-    SetFormatSettings(Settings);
-  }
+  explicit FormatSettingsScope(const TFormatSettings& Settings) : FormatSettingsScope() { SetFormatSettings(Settings); }
   ~FormatSettingsScope() { SetFormatSettings(FOld); }
   FormatSettingsScope(const FormatSettingsScope&) = delete;
   FormatSettingsScope& operator=(const FormatSettingsScope&) = delete;

@@ -108,7 +108,8 @@ struct Named {
   long value;
   const char* name;
 };
-#define ZN(x) Named{static_cast<long>(x), #x}
+#define ZN(x) \
+  Named { static_cast<long>(x), #x }
 
 std::string NameOf(std::initializer_list<Named> table, long value) {
   for (const Named& n : table)
@@ -117,15 +118,13 @@ std::string NameOf(std::initializer_list<Named> table, long value) {
 }
 
 std::string RcName(SQLRETURN rc) {
-  return NameOf({ZN(SQL_SUCCESS), ZN(SQL_SUCCESS_WITH_INFO), ZN(SQL_ERROR), ZN(SQL_INVALID_HANDLE),
-                 ZN(SQL_NO_DATA), ZN(SQL_NEED_DATA), ZN(SQL_STILL_EXECUTING),
-                 ZN(SQL_PARAM_DATA_AVAILABLE)},
+  return NameOf({ZN(SQL_SUCCESS), ZN(SQL_SUCCESS_WITH_INFO), ZN(SQL_ERROR), ZN(SQL_INVALID_HANDLE), ZN(SQL_NO_DATA),
+                 ZN(SQL_NEED_DATA), ZN(SQL_STILL_EXECUTING), ZN(SQL_PARAM_DATA_AVAILABLE)},
                 rc);
 }
 
 std::string HandleTypeName(SQLSMALLINT type) {
-  return NameOf({ZN(SQL_HANDLE_ENV), ZN(SQL_HANDLE_DBC), ZN(SQL_HANDLE_STMT), ZN(SQL_HANDLE_DESC)},
-                type);
+  return NameOf({ZN(SQL_HANDLE_ENV), ZN(SQL_HANDLE_DBC), ZN(SQL_HANDLE_STMT), ZN(SQL_HANDLE_DESC)}, type);
 }
 
 const char* HandlePrefix(SQLSMALLINT type) {
@@ -165,8 +164,8 @@ std::string Written(const void* buffer, long size) {
   if (buffer == nullptr || size <= 0) return "";
   const char* p = static_cast<const char*>(buffer);
   const void* end = std::memchr(p, 0, static_cast<std::size_t>(size));
-  const std::size_t n = end ? static_cast<std::size_t>(static_cast<const char*>(end) - p)
-                            : static_cast<std::size_t>(size);
+  const std::size_t n =
+      end ? static_cast<std::size_t>(static_cast<const char*>(end) - p) : static_cast<std::size_t>(size);
   return "\"" + std::string(p, n) + "\"";
 }
 
@@ -206,25 +205,22 @@ std::string MaskConnectionString(std::string_view in) {
 std::string Number(long v) { return std::to_string(v); }
 
 std::string LengthText(SQLLEN v) {
-  return NameOf({ZN(SQL_NTS), ZN(SQL_NULL_DATA), ZN(SQL_DEFAULT_PARAM), ZN(SQL_DATA_AT_EXEC),
-                 ZN(SQL_NO_TOTAL)},
+  return NameOf({ZN(SQL_NTS), ZN(SQL_NULL_DATA), ZN(SQL_DEFAULT_PARAM), ZN(SQL_DATA_AT_EXEC), ZN(SQL_NO_TOTAL)},
                 static_cast<long>(v));
 }
 
 std::string EnvAttrName(SQLINTEGER a) {
-  return NameOf({ZN(SQL_ATTR_ODBC_VERSION), ZN(SQL_ATTR_CONNECTION_POOLING), ZN(SQL_ATTR_CP_MATCH),
-                 ZN(SQL_ATTR_OUTPUT_NTS)},
-                a);
+  return NameOf(
+      {ZN(SQL_ATTR_ODBC_VERSION), ZN(SQL_ATTR_CONNECTION_POOLING), ZN(SQL_ATTR_CP_MATCH), ZN(SQL_ATTR_OUTPUT_NTS)}, a);
 }
 
 std::string ConnAttrName(SQLINTEGER a) {
-  return NameOf({ZN(SQL_ATTR_ACCESS_MODE), ZN(SQL_ATTR_AUTOCOMMIT), ZN(SQL_ATTR_LOGIN_TIMEOUT),
-                 ZN(SQL_ATTR_TRACE), ZN(SQL_ATTR_TRACEFILE), ZN(SQL_ATTR_TRANSLATE_LIB),
-                 ZN(SQL_ATTR_TRANSLATE_OPTION), ZN(SQL_ATTR_TXN_ISOLATION),
-                 ZN(SQL_ATTR_CURRENT_CATALOG), ZN(SQL_ATTR_ODBC_CURSORS), ZN(SQL_ATTR_QUIET_MODE),
-                 ZN(SQL_ATTR_PACKET_SIZE), ZN(SQL_ATTR_CONNECTION_TIMEOUT),
-                 ZN(SQL_ATTR_CONNECTION_DEAD), ZN(SQL_ATTR_AUTO_IPD), ZN(SQL_ATTR_METADATA_ID)},
-                a);
+  return NameOf(
+      {ZN(SQL_ATTR_ACCESS_MODE), ZN(SQL_ATTR_AUTOCOMMIT), ZN(SQL_ATTR_LOGIN_TIMEOUT), ZN(SQL_ATTR_TRACE),
+       ZN(SQL_ATTR_TRACEFILE), ZN(SQL_ATTR_TRANSLATE_LIB), ZN(SQL_ATTR_TRANSLATE_OPTION), ZN(SQL_ATTR_TXN_ISOLATION),
+       ZN(SQL_ATTR_CURRENT_CATALOG), ZN(SQL_ATTR_ODBC_CURSORS), ZN(SQL_ATTR_QUIET_MODE), ZN(SQL_ATTR_PACKET_SIZE),
+       ZN(SQL_ATTR_CONNECTION_TIMEOUT), ZN(SQL_ATTR_CONNECTION_DEAD), ZN(SQL_ATTR_AUTO_IPD), ZN(SQL_ATTR_METADATA_ID)},
+      a);
 }
 
 bool ConnAttrIsText(SQLINTEGER a) {
@@ -232,22 +228,42 @@ bool ConnAttrIsText(SQLINTEGER a) {
 }
 
 std::string StmtAttrName(SQLINTEGER a) {
-  return NameOf(
-      {ZN(SQL_ATTR_QUERY_TIMEOUT), ZN(SQL_ATTR_MAX_ROWS), ZN(SQL_ATTR_NOSCAN),
-       ZN(SQL_ATTR_MAX_LENGTH), ZN(SQL_ATTR_ASYNC_ENABLE), ZN(SQL_ATTR_ROW_BIND_TYPE),
-       ZN(SQL_ATTR_CURSOR_TYPE), ZN(SQL_ATTR_CONCURRENCY), ZN(SQL_ATTR_KEYSET_SIZE),
-       ZN(SQL_ROWSET_SIZE), ZN(SQL_ATTR_SIMULATE_CURSOR), ZN(SQL_ATTR_RETRIEVE_DATA),
-       ZN(SQL_ATTR_USE_BOOKMARKS), ZN(SQL_GET_BOOKMARK), ZN(SQL_ATTR_ROW_NUMBER),
-       ZN(SQL_ATTR_ENABLE_AUTO_IPD), ZN(SQL_ATTR_FETCH_BOOKMARK_PTR),
-       ZN(SQL_ATTR_PARAM_BIND_OFFSET_PTR), ZN(SQL_ATTR_PARAM_BIND_TYPE),
-       ZN(SQL_ATTR_PARAM_OPERATION_PTR), ZN(SQL_ATTR_PARAM_STATUS_PTR),
-       ZN(SQL_ATTR_PARAMS_PROCESSED_PTR), ZN(SQL_ATTR_PARAMSET_SIZE),
-       ZN(SQL_ATTR_ROW_BIND_OFFSET_PTR), ZN(SQL_ATTR_ROW_OPERATION_PTR),
-       ZN(SQL_ATTR_ROW_STATUS_PTR), ZN(SQL_ATTR_ROWS_FETCHED_PTR), ZN(SQL_ATTR_ROW_ARRAY_SIZE),
-       ZN(SQL_ATTR_APP_ROW_DESC), ZN(SQL_ATTR_APP_PARAM_DESC), ZN(SQL_ATTR_IMP_ROW_DESC),
-       ZN(SQL_ATTR_IMP_PARAM_DESC), ZN(SQL_ATTR_CURSOR_SCROLLABLE),
-       ZN(SQL_ATTR_CURSOR_SENSITIVITY), ZN(SQL_ATTR_METADATA_ID)},
-      a);
+  return NameOf({ZN(SQL_ATTR_QUERY_TIMEOUT),
+                 ZN(SQL_ATTR_MAX_ROWS),
+                 ZN(SQL_ATTR_NOSCAN),
+                 ZN(SQL_ATTR_MAX_LENGTH),
+                 ZN(SQL_ATTR_ASYNC_ENABLE),
+                 ZN(SQL_ATTR_ROW_BIND_TYPE),
+                 ZN(SQL_ATTR_CURSOR_TYPE),
+                 ZN(SQL_ATTR_CONCURRENCY),
+                 ZN(SQL_ATTR_KEYSET_SIZE),
+                 ZN(SQL_ROWSET_SIZE),
+                 ZN(SQL_ATTR_SIMULATE_CURSOR),
+                 ZN(SQL_ATTR_RETRIEVE_DATA),
+                 ZN(SQL_ATTR_USE_BOOKMARKS),
+                 ZN(SQL_GET_BOOKMARK),
+                 ZN(SQL_ATTR_ROW_NUMBER),
+                 ZN(SQL_ATTR_ENABLE_AUTO_IPD),
+                 ZN(SQL_ATTR_FETCH_BOOKMARK_PTR),
+                 ZN(SQL_ATTR_PARAM_BIND_OFFSET_PTR),
+                 ZN(SQL_ATTR_PARAM_BIND_TYPE),
+                 ZN(SQL_ATTR_PARAM_OPERATION_PTR),
+                 ZN(SQL_ATTR_PARAM_STATUS_PTR),
+                 ZN(SQL_ATTR_PARAMS_PROCESSED_PTR),
+                 ZN(SQL_ATTR_PARAMSET_SIZE),
+                 ZN(SQL_ATTR_ROW_BIND_OFFSET_PTR),
+                 ZN(SQL_ATTR_ROW_OPERATION_PTR),
+                 ZN(SQL_ATTR_ROW_STATUS_PTR),
+                 ZN(SQL_ATTR_ROWS_FETCHED_PTR),
+                 ZN(SQL_ATTR_ROW_ARRAY_SIZE),
+                 ZN(SQL_ATTR_APP_ROW_DESC),
+                 ZN(SQL_ATTR_APP_PARAM_DESC),
+                 ZN(SQL_ATTR_IMP_ROW_DESC),
+                 ZN(SQL_ATTR_IMP_PARAM_DESC),
+                 ZN(SQL_ATTR_CURSOR_SCROLLABLE),
+                 ZN(SQL_ATTR_CURSOR_SENSITIVITY),
+                 ZN(SQL_ATTR_METADATA_ID)},
+                a);
 }
 
 bool StmtAttrIsPointer(SQLINTEGER a) {
@@ -264,10 +280,8 @@ bool StmtAttrIsPointer(SQLINTEGER a) {
     case SQL_ATTR_APP_ROW_DESC:
     case SQL_ATTR_APP_PARAM_DESC:
     case SQL_ATTR_IMP_ROW_DESC:
-    case SQL_ATTR_IMP_PARAM_DESC:
-      return true;
-    default:
-      return false;
+    case SQL_ATTR_IMP_PARAM_DESC: return true;
+    default: return false;
   }
 }
 
@@ -276,68 +290,147 @@ std::string IntegerValue(SQLPOINTER v) { return Number(static_cast<long>(reinter
 std::string PointerValue(SQLPOINTER v) { return v == nullptr ? "null" : "<pointer>"; }
 
 std::string InfoName(SQLUSMALLINT t) {
-  return NameOf(
-      {ZN(SQL_MAX_DRIVER_CONNECTIONS), ZN(SQL_MAX_CONCURRENT_ACTIVITIES), ZN(SQL_DATA_SOURCE_NAME),
-       ZN(SQL_DRIVER_NAME), ZN(SQL_DRIVER_VER), ZN(SQL_FETCH_DIRECTION), ZN(SQL_ODBC_VER),
-       ZN(SQL_ROW_UPDATES), ZN(SQL_SERVER_NAME), ZN(SQL_SEARCH_PATTERN_ESCAPE),
-       ZN(SQL_DATABASE_NAME), ZN(SQL_DBMS_NAME), ZN(SQL_DBMS_VER), ZN(SQL_ACCESSIBLE_TABLES),
-       ZN(SQL_ACCESSIBLE_PROCEDURES), ZN(SQL_PROCEDURES), ZN(SQL_CONCAT_NULL_BEHAVIOR),
-       ZN(SQL_CURSOR_COMMIT_BEHAVIOR), ZN(SQL_CURSOR_ROLLBACK_BEHAVIOR),
-       ZN(SQL_DATA_SOURCE_READ_ONLY), ZN(SQL_DEFAULT_TXN_ISOLATION), ZN(SQL_IDENTIFIER_CASE),
-       ZN(SQL_IDENTIFIER_QUOTE_CHAR), ZN(SQL_MAX_COLUMN_NAME_LEN), ZN(SQL_MAX_CURSOR_NAME_LEN),
-       ZN(SQL_MAX_SCHEMA_NAME_LEN), ZN(SQL_MAX_CATALOG_NAME_LEN), ZN(SQL_MAX_TABLE_NAME_LEN),
-       ZN(SQL_SCROLL_CONCURRENCY), ZN(SQL_TXN_CAPABLE), ZN(SQL_USER_NAME),
-       ZN(SQL_TXN_ISOLATION_OPTION), ZN(SQL_INTEGRITY), ZN(SQL_GETDATA_EXTENSIONS),
-       ZN(SQL_SCROLL_OPTIONS), ZN(SQL_POS_OPERATIONS), ZN(SQL_POSITIONED_STATEMENTS),
-       ZN(SQL_BOOKMARK_PERSISTENCE), ZN(SQL_STATIC_SENSITIVITY), ZN(SQL_LOCK_TYPES),
-       ZN(SQL_DRIVER_ODBC_VER), ZN(SQL_MULT_RESULT_SETS), ZN(SQL_CATALOG_NAME_SEPARATOR),
-       ZN(SQL_SCHEMA_TERM), ZN(SQL_CATALOG_TERM), ZN(SQL_TABLE_TERM), ZN(SQL_PROCEDURE_TERM),
-       ZN(SQL_DYNAMIC_CURSOR_ATTRIBUTES1), ZN(SQL_DYNAMIC_CURSOR_ATTRIBUTES2),
-       ZN(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1), ZN(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2),
-       ZN(SQL_KEYSET_CURSOR_ATTRIBUTES1), ZN(SQL_KEYSET_CURSOR_ATTRIBUTES2),
-       ZN(SQL_STATIC_CURSOR_ATTRIBUTES1), ZN(SQL_STATIC_CURSOR_ATTRIBUTES2),
-       ZN(SQL_ODBC_INTERFACE_CONFORMANCE), ZN(SQL_SQL_CONFORMANCE), ZN(SQL_ACTIVE_ENVIRONMENTS),
-       ZN(SQL_MAX_IDENTIFIER_LEN), ZN(SQL_CATALOG_NAME)},
-      t);
+  return NameOf({ZN(SQL_MAX_DRIVER_CONNECTIONS),
+                 ZN(SQL_MAX_CONCURRENT_ACTIVITIES),
+                 ZN(SQL_DATA_SOURCE_NAME),
+                 ZN(SQL_DRIVER_NAME),
+                 ZN(SQL_DRIVER_VER),
+                 ZN(SQL_FETCH_DIRECTION),
+                 ZN(SQL_ODBC_VER),
+                 ZN(SQL_ROW_UPDATES),
+                 ZN(SQL_SERVER_NAME),
+                 ZN(SQL_SEARCH_PATTERN_ESCAPE),
+                 ZN(SQL_DATABASE_NAME),
+                 ZN(SQL_DBMS_NAME),
+                 ZN(SQL_DBMS_VER),
+                 ZN(SQL_ACCESSIBLE_TABLES),
+                 ZN(SQL_ACCESSIBLE_PROCEDURES),
+                 ZN(SQL_PROCEDURES),
+                 ZN(SQL_CONCAT_NULL_BEHAVIOR),
+                 ZN(SQL_CURSOR_COMMIT_BEHAVIOR),
+                 ZN(SQL_CURSOR_ROLLBACK_BEHAVIOR),
+                 ZN(SQL_DATA_SOURCE_READ_ONLY),
+                 ZN(SQL_DEFAULT_TXN_ISOLATION),
+                 ZN(SQL_IDENTIFIER_CASE),
+                 ZN(SQL_IDENTIFIER_QUOTE_CHAR),
+                 ZN(SQL_MAX_COLUMN_NAME_LEN),
+                 ZN(SQL_MAX_CURSOR_NAME_LEN),
+                 ZN(SQL_MAX_SCHEMA_NAME_LEN),
+                 ZN(SQL_MAX_CATALOG_NAME_LEN),
+                 ZN(SQL_MAX_TABLE_NAME_LEN),
+                 ZN(SQL_SCROLL_CONCURRENCY),
+                 ZN(SQL_TXN_CAPABLE),
+                 ZN(SQL_USER_NAME),
+                 ZN(SQL_TXN_ISOLATION_OPTION),
+                 ZN(SQL_INTEGRITY),
+                 ZN(SQL_GETDATA_EXTENSIONS),
+                 ZN(SQL_SCROLL_OPTIONS),
+                 ZN(SQL_POS_OPERATIONS),
+                 ZN(SQL_POSITIONED_STATEMENTS),
+                 ZN(SQL_BOOKMARK_PERSISTENCE),
+                 ZN(SQL_STATIC_SENSITIVITY),
+                 ZN(SQL_LOCK_TYPES),
+                 ZN(SQL_DRIVER_ODBC_VER),
+                 ZN(SQL_MULT_RESULT_SETS),
+                 ZN(SQL_CATALOG_NAME_SEPARATOR),
+                 ZN(SQL_SCHEMA_TERM),
+                 ZN(SQL_CATALOG_TERM),
+                 ZN(SQL_TABLE_TERM),
+                 ZN(SQL_PROCEDURE_TERM),
+                 ZN(SQL_DYNAMIC_CURSOR_ATTRIBUTES1),
+                 ZN(SQL_DYNAMIC_CURSOR_ATTRIBUTES2),
+                 ZN(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1),
+                 ZN(SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2),
+                 ZN(SQL_KEYSET_CURSOR_ATTRIBUTES1),
+                 ZN(SQL_KEYSET_CURSOR_ATTRIBUTES2),
+                 ZN(SQL_STATIC_CURSOR_ATTRIBUTES1),
+                 ZN(SQL_STATIC_CURSOR_ATTRIBUTES2),
+                 ZN(SQL_ODBC_INTERFACE_CONFORMANCE),
+                 ZN(SQL_SQL_CONFORMANCE),
+                 ZN(SQL_ACTIVE_ENVIRONMENTS),
+                 ZN(SQL_MAX_IDENTIFIER_LEN),
+                 ZN(SQL_CATALOG_NAME)},
+                t);
 }
 
 bool InfoIsText(SQLUSMALLINT t) {
   switch (t) {
-    case SQL_DATA_SOURCE_NAME: case SQL_DRIVER_NAME: case SQL_DRIVER_VER: case SQL_ODBC_VER:
-    case SQL_ROW_UPDATES: case SQL_SERVER_NAME: case SQL_SEARCH_PATTERN_ESCAPE:
-    case SQL_DATABASE_NAME: case SQL_DBMS_NAME: case SQL_DBMS_VER: case SQL_ACCESSIBLE_TABLES:
-    case SQL_ACCESSIBLE_PROCEDURES: case SQL_PROCEDURES: case SQL_DATA_SOURCE_READ_ONLY:
-    case SQL_EXPRESSIONS_IN_ORDERBY: case SQL_IDENTIFIER_QUOTE_CHAR: case SQL_MULT_RESULT_SETS:
-    case SQL_MULTIPLE_ACTIVE_TXN: case SQL_OUTER_JOINS: case SQL_SCHEMA_TERM:
-    case SQL_PROCEDURE_TERM: case SQL_CATALOG_NAME_SEPARATOR: case SQL_CATALOG_TERM:
-    case SQL_TABLE_TERM: case SQL_USER_NAME: case SQL_INTEGRITY: case SQL_DRIVER_ODBC_VER:
-    case SQL_COLUMN_ALIAS: case SQL_KEYWORDS: case SQL_ORDER_BY_COLUMNS_IN_SELECT:
-    case SQL_SPECIAL_CHARACTERS: case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
-    case SQL_NEED_LONG_DATA_LEN: case SQL_LIKE_ESCAPE_CLAUSE: case SQL_XOPEN_CLI_YEAR:
-    case SQL_DESCRIBE_PARAMETER: case SQL_CATALOG_NAME: case SQL_COLLATION_SEQ:
-      return true;
-    default:
-      return false;
+    case SQL_DATA_SOURCE_NAME:
+    case SQL_DRIVER_NAME:
+    case SQL_DRIVER_VER:
+    case SQL_ODBC_VER:
+    case SQL_ROW_UPDATES:
+    case SQL_SERVER_NAME:
+    case SQL_SEARCH_PATTERN_ESCAPE:
+    case SQL_DATABASE_NAME:
+    case SQL_DBMS_NAME:
+    case SQL_DBMS_VER:
+    case SQL_ACCESSIBLE_TABLES:
+    case SQL_ACCESSIBLE_PROCEDURES:
+    case SQL_PROCEDURES:
+    case SQL_DATA_SOURCE_READ_ONLY:
+    case SQL_EXPRESSIONS_IN_ORDERBY:
+    case SQL_IDENTIFIER_QUOTE_CHAR:
+    case SQL_MULT_RESULT_SETS:
+    case SQL_MULTIPLE_ACTIVE_TXN:
+    case SQL_OUTER_JOINS:
+    case SQL_SCHEMA_TERM:
+    case SQL_PROCEDURE_TERM:
+    case SQL_CATALOG_NAME_SEPARATOR:
+    case SQL_CATALOG_TERM:
+    case SQL_TABLE_TERM:
+    case SQL_USER_NAME:
+    case SQL_INTEGRITY:
+    case SQL_DRIVER_ODBC_VER:
+    case SQL_COLUMN_ALIAS:
+    case SQL_KEYWORDS:
+    case SQL_ORDER_BY_COLUMNS_IN_SELECT:
+    case SQL_SPECIAL_CHARACTERS:
+    case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
+    case SQL_NEED_LONG_DATA_LEN:
+    case SQL_LIKE_ESCAPE_CLAUSE:
+    case SQL_XOPEN_CLI_YEAR:
+    case SQL_DESCRIBE_PARAMETER:
+    case SQL_CATALOG_NAME:
+    case SQL_COLLATION_SEQ: return true;
+    default: return false;
   }
 }
 
 bool InfoIsSmall(SQLUSMALLINT t) {
   switch (t) {
-    case SQL_MAX_DRIVER_CONNECTIONS: case SQL_MAX_CONCURRENT_ACTIVITIES:
-    case SQL_ODBC_API_CONFORMANCE: case SQL_ODBC_SQL_CONFORMANCE: case SQL_CONCAT_NULL_BEHAVIOR:
-    case SQL_CURSOR_COMMIT_BEHAVIOR: case SQL_CURSOR_ROLLBACK_BEHAVIOR: case SQL_IDENTIFIER_CASE:
-    case SQL_MAX_COLUMN_NAME_LEN: case SQL_MAX_CURSOR_NAME_LEN: case SQL_MAX_SCHEMA_NAME_LEN:
-    case SQL_MAX_PROCEDURE_NAME_LEN: case SQL_MAX_CATALOG_NAME_LEN: case SQL_MAX_TABLE_NAME_LEN:
-    case SQL_TXN_CAPABLE: case SQL_CORRELATION_NAME: case SQL_NON_NULLABLE_COLUMNS:
-    case SQL_FILE_USAGE: case SQL_NULL_COLLATION: case SQL_GROUP_BY:
-    case SQL_QUOTED_IDENTIFIER_CASE: case SQL_MAX_COLUMNS_IN_GROUP_BY:
-    case SQL_MAX_COLUMNS_IN_INDEX: case SQL_MAX_COLUMNS_IN_ORDER_BY:
-    case SQL_MAX_COLUMNS_IN_SELECT: case SQL_MAX_COLUMNS_IN_TABLE: case SQL_MAX_TABLES_IN_SELECT:
-    case SQL_MAX_USER_NAME_LEN: case SQL_CATALOG_LOCATION: case SQL_ACTIVE_ENVIRONMENTS:
-    case SQL_MAX_IDENTIFIER_LEN:
-      return true;
-    default:
-      return false;
+    case SQL_MAX_DRIVER_CONNECTIONS:
+    case SQL_MAX_CONCURRENT_ACTIVITIES:
+    case SQL_ODBC_API_CONFORMANCE:
+    case SQL_ODBC_SQL_CONFORMANCE:
+    case SQL_CONCAT_NULL_BEHAVIOR:
+    case SQL_CURSOR_COMMIT_BEHAVIOR:
+    case SQL_CURSOR_ROLLBACK_BEHAVIOR:
+    case SQL_IDENTIFIER_CASE:
+    case SQL_MAX_COLUMN_NAME_LEN:
+    case SQL_MAX_CURSOR_NAME_LEN:
+    case SQL_MAX_SCHEMA_NAME_LEN:
+    case SQL_MAX_PROCEDURE_NAME_LEN:
+    case SQL_MAX_CATALOG_NAME_LEN:
+    case SQL_MAX_TABLE_NAME_LEN:
+    case SQL_TXN_CAPABLE:
+    case SQL_CORRELATION_NAME:
+    case SQL_NON_NULLABLE_COLUMNS:
+    case SQL_FILE_USAGE:
+    case SQL_NULL_COLLATION:
+    case SQL_GROUP_BY:
+    case SQL_QUOTED_IDENTIFIER_CASE:
+    case SQL_MAX_COLUMNS_IN_GROUP_BY:
+    case SQL_MAX_COLUMNS_IN_INDEX:
+    case SQL_MAX_COLUMNS_IN_ORDER_BY:
+    case SQL_MAX_COLUMNS_IN_SELECT:
+    case SQL_MAX_COLUMNS_IN_TABLE:
+    case SQL_MAX_TABLES_IN_SELECT:
+    case SQL_MAX_USER_NAME_LEN:
+    case SQL_CATALOG_LOCATION:
+    case SQL_ACTIVE_ENVIRONMENTS:
+    case SQL_MAX_IDENTIFIER_LEN: return true;
+    default: return false;
   }
 }
 
@@ -355,71 +448,96 @@ std::string InfoValueText(SQLUSMALLINT type, const void* value, SQLSMALLINT buff
 }
 
 std::string DiagFieldName(SQLSMALLINT f) {
-  return NameOf({ZN(SQL_DIAG_RETURNCODE), ZN(SQL_DIAG_NUMBER), ZN(SQL_DIAG_ROW_COUNT),
-                 ZN(SQL_DIAG_SQLSTATE), ZN(SQL_DIAG_NATIVE), ZN(SQL_DIAG_MESSAGE_TEXT),
-                 ZN(SQL_DIAG_DYNAMIC_FUNCTION), ZN(SQL_DIAG_CLASS_ORIGIN),
-                 ZN(SQL_DIAG_SUBCLASS_ORIGIN), ZN(SQL_DIAG_CONNECTION_NAME),
-                 ZN(SQL_DIAG_SERVER_NAME), ZN(SQL_DIAG_CURSOR_ROW_COUNT), ZN(SQL_DIAG_ROW_NUMBER),
-                 ZN(SQL_DIAG_COLUMN_NUMBER)},
-                f);
+  return NameOf(
+      {ZN(SQL_DIAG_RETURNCODE), ZN(SQL_DIAG_NUMBER), ZN(SQL_DIAG_ROW_COUNT), ZN(SQL_DIAG_SQLSTATE), ZN(SQL_DIAG_NATIVE),
+       ZN(SQL_DIAG_MESSAGE_TEXT), ZN(SQL_DIAG_DYNAMIC_FUNCTION), ZN(SQL_DIAG_CLASS_ORIGIN),
+       ZN(SQL_DIAG_SUBCLASS_ORIGIN), ZN(SQL_DIAG_CONNECTION_NAME), ZN(SQL_DIAG_SERVER_NAME),
+       ZN(SQL_DIAG_CURSOR_ROW_COUNT), ZN(SQL_DIAG_ROW_NUMBER), ZN(SQL_DIAG_COLUMN_NUMBER)},
+      f);
 }
 
 std::string CTypeName(SQLSMALLINT t) {
-  return NameOf({ZN(SQL_C_CHAR), ZN(SQL_C_LONG), ZN(SQL_C_SHORT), ZN(SQL_C_FLOAT), ZN(SQL_C_DOUBLE),
-                 ZN(SQL_C_NUMERIC), ZN(SQL_C_DEFAULT), ZN(SQL_C_DATE), ZN(SQL_C_TIME),
-                 ZN(SQL_C_TIMESTAMP), ZN(SQL_C_TYPE_DATE), ZN(SQL_C_TYPE_TIME),
-                 ZN(SQL_C_TYPE_TIMESTAMP), ZN(SQL_C_BINARY), ZN(SQL_C_BIT), ZN(SQL_C_SBIGINT),
-                 ZN(SQL_C_UBIGINT), ZN(SQL_C_TINYINT), ZN(SQL_C_SLONG), ZN(SQL_C_SSHORT),
-                 ZN(SQL_C_STINYINT), ZN(SQL_C_ULONG), ZN(SQL_C_USHORT), ZN(SQL_C_UTINYINT),
-                 ZN(SQL_C_WCHAR), ZN(SQL_C_GUID)},
-                t);
+  return NameOf(
+      {ZN(SQL_C_CHAR),      ZN(SQL_C_LONG),      ZN(SQL_C_SHORT),          ZN(SQL_C_FLOAT),    ZN(SQL_C_DOUBLE),
+       ZN(SQL_C_NUMERIC),   ZN(SQL_C_DEFAULT),   ZN(SQL_C_DATE),           ZN(SQL_C_TIME),     ZN(SQL_C_TIMESTAMP),
+       ZN(SQL_C_TYPE_DATE), ZN(SQL_C_TYPE_TIME), ZN(SQL_C_TYPE_TIMESTAMP), ZN(SQL_C_BINARY),   ZN(SQL_C_BIT),
+       ZN(SQL_C_SBIGINT),   ZN(SQL_C_UBIGINT),   ZN(SQL_C_TINYINT),        ZN(SQL_C_SLONG),    ZN(SQL_C_SSHORT),
+       ZN(SQL_C_STINYINT),  ZN(SQL_C_ULONG),     ZN(SQL_C_USHORT),         ZN(SQL_C_UTINYINT), ZN(SQL_C_WCHAR),
+       ZN(SQL_C_GUID)},
+      t);
 }
 
 std::string SqlTypeName(SQLSMALLINT t) {
-  return NameOf({ZN(SQL_UNKNOWN_TYPE), ZN(SQL_CHAR), ZN(SQL_NUMERIC), ZN(SQL_DECIMAL),
-                 ZN(SQL_INTEGER), ZN(SQL_SMALLINT), ZN(SQL_FLOAT), ZN(SQL_REAL), ZN(SQL_DOUBLE),
-                 ZN(SQL_DATETIME), ZN(SQL_TIME), ZN(SQL_TIMESTAMP), ZN(SQL_VARCHAR),
-                 ZN(SQL_TYPE_DATE), ZN(SQL_TYPE_TIME), ZN(SQL_TYPE_TIMESTAMP), ZN(SQL_LONGVARCHAR),
-                 ZN(SQL_BINARY), ZN(SQL_VARBINARY), ZN(SQL_LONGVARBINARY), ZN(SQL_BIGINT),
-                 ZN(SQL_TINYINT), ZN(SQL_BIT), ZN(SQL_WCHAR), ZN(SQL_WVARCHAR),
-                 ZN(SQL_WLONGVARCHAR), ZN(SQL_GUID)},
+  return NameOf({ZN(SQL_UNKNOWN_TYPE),   ZN(SQL_CHAR),        ZN(SQL_NUMERIC), ZN(SQL_DECIMAL),   ZN(SQL_INTEGER),
+                 ZN(SQL_SMALLINT),       ZN(SQL_FLOAT),       ZN(SQL_REAL),    ZN(SQL_DOUBLE),    ZN(SQL_DATETIME),
+                 ZN(SQL_TIME),           ZN(SQL_TIMESTAMP),   ZN(SQL_VARCHAR), ZN(SQL_TYPE_DATE), ZN(SQL_TYPE_TIME),
+                 ZN(SQL_TYPE_TIMESTAMP), ZN(SQL_LONGVARCHAR), ZN(SQL_BINARY),  ZN(SQL_VARBINARY), ZN(SQL_LONGVARBINARY),
+                 ZN(SQL_BIGINT),         ZN(SQL_TINYINT),     ZN(SQL_BIT),     ZN(SQL_WCHAR),     ZN(SQL_WVARCHAR),
+                 ZN(SQL_WLONGVARCHAR),   ZN(SQL_GUID)},
                 t);
 }
 
 std::string ColFieldName(SQLUSMALLINT f) {
-  return NameOf({ZN(SQL_COLUMN_COUNT), ZN(SQL_COLUMN_NAME), ZN(SQL_DESC_CONCISE_TYPE),
-                 ZN(SQL_COLUMN_LENGTH), ZN(SQL_COLUMN_PRECISION), ZN(SQL_COLUMN_SCALE),
-                 ZN(SQL_DESC_DISPLAY_SIZE), ZN(SQL_COLUMN_NULLABLE), ZN(SQL_DESC_UNSIGNED),
-                 ZN(SQL_DESC_FIXED_PREC_SCALE), ZN(SQL_DESC_UPDATABLE),
-                 ZN(SQL_DESC_AUTO_UNIQUE_VALUE), ZN(SQL_DESC_CASE_SENSITIVE),
-                 ZN(SQL_DESC_SEARCHABLE), ZN(SQL_DESC_TYPE_NAME), ZN(SQL_DESC_TABLE_NAME),
-                 ZN(SQL_DESC_SCHEMA_NAME), ZN(SQL_DESC_CATALOG_NAME), ZN(SQL_DESC_LABEL),
-                 ZN(SQL_DESC_BASE_COLUMN_NAME), ZN(SQL_DESC_BASE_TABLE_NAME),
-                 ZN(SQL_DESC_LITERAL_PREFIX), ZN(SQL_DESC_LITERAL_SUFFIX),
-                 ZN(SQL_DESC_LOCAL_TYPE_NAME), ZN(SQL_DESC_NUM_PREC_RADIX), ZN(SQL_DESC_COUNT),
-                 ZN(SQL_DESC_TYPE), ZN(SQL_DESC_LENGTH), ZN(SQL_DESC_PRECISION),
-                 ZN(SQL_DESC_SCALE), ZN(SQL_DESC_NULLABLE), ZN(SQL_DESC_NAME),
-                 ZN(SQL_DESC_UNNAMED), ZN(SQL_DESC_OCTET_LENGTH)},
+  return NameOf({ZN(SQL_COLUMN_COUNT),
+                 ZN(SQL_COLUMN_NAME),
+                 ZN(SQL_DESC_CONCISE_TYPE),
+                 ZN(SQL_COLUMN_LENGTH),
+                 ZN(SQL_COLUMN_PRECISION),
+                 ZN(SQL_COLUMN_SCALE),
+                 ZN(SQL_DESC_DISPLAY_SIZE),
+                 ZN(SQL_COLUMN_NULLABLE),
+                 ZN(SQL_DESC_UNSIGNED),
+                 ZN(SQL_DESC_FIXED_PREC_SCALE),
+                 ZN(SQL_DESC_UPDATABLE),
+                 ZN(SQL_DESC_AUTO_UNIQUE_VALUE),
+                 ZN(SQL_DESC_CASE_SENSITIVE),
+                 ZN(SQL_DESC_SEARCHABLE),
+                 ZN(SQL_DESC_TYPE_NAME),
+                 ZN(SQL_DESC_TABLE_NAME),
+                 ZN(SQL_DESC_SCHEMA_NAME),
+                 ZN(SQL_DESC_CATALOG_NAME),
+                 ZN(SQL_DESC_LABEL),
+                 ZN(SQL_DESC_BASE_COLUMN_NAME),
+                 ZN(SQL_DESC_BASE_TABLE_NAME),
+                 ZN(SQL_DESC_LITERAL_PREFIX),
+                 ZN(SQL_DESC_LITERAL_SUFFIX),
+                 ZN(SQL_DESC_LOCAL_TYPE_NAME),
+                 ZN(SQL_DESC_NUM_PREC_RADIX),
+                 ZN(SQL_DESC_COUNT),
+                 ZN(SQL_DESC_TYPE),
+                 ZN(SQL_DESC_LENGTH),
+                 ZN(SQL_DESC_PRECISION),
+                 ZN(SQL_DESC_SCALE),
+                 ZN(SQL_DESC_NULLABLE),
+                 ZN(SQL_DESC_NAME),
+                 ZN(SQL_DESC_UNNAMED),
+                 ZN(SQL_DESC_OCTET_LENGTH)},
                 f);
 }
 
 bool ColFieldIsText(SQLUSMALLINT f) {
   switch (f) {
-    case SQL_COLUMN_NAME: case SQL_DESC_TYPE_NAME: case SQL_DESC_TABLE_NAME:
-    case SQL_DESC_SCHEMA_NAME: case SQL_DESC_CATALOG_NAME: case SQL_DESC_LABEL:
-    case SQL_DESC_BASE_COLUMN_NAME: case SQL_DESC_BASE_TABLE_NAME: case SQL_DESC_LITERAL_PREFIX:
-    case SQL_DESC_LITERAL_SUFFIX: case SQL_DESC_LOCAL_TYPE_NAME: case SQL_DESC_NAME:
-      return true;
-    default:
-      return false;
+    case SQL_COLUMN_NAME:
+    case SQL_DESC_TYPE_NAME:
+    case SQL_DESC_TABLE_NAME:
+    case SQL_DESC_SCHEMA_NAME:
+    case SQL_DESC_CATALOG_NAME:
+    case SQL_DESC_LABEL:
+    case SQL_DESC_BASE_COLUMN_NAME:
+    case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX:
+    case SQL_DESC_LOCAL_TYPE_NAME:
+    case SQL_DESC_NAME: return true;
+    default: return false;
   }
 }
 
 std::string OrientationName(SQLSMALLINT o) {
-  return NameOf({ZN(SQL_FETCH_NEXT), ZN(SQL_FETCH_FIRST), ZN(SQL_FETCH_LAST), ZN(SQL_FETCH_PRIOR),
-                 ZN(SQL_FETCH_ABSOLUTE), ZN(SQL_FETCH_RELATIVE), ZN(SQL_FETCH_BOOKMARK),
-                 ZN(SQL_FETCH_FIRST_USER), ZN(SQL_FETCH_FIRST_SYSTEM)},
-                o);
+  return NameOf(
+      {ZN(SQL_FETCH_NEXT), ZN(SQL_FETCH_FIRST), ZN(SQL_FETCH_LAST), ZN(SQL_FETCH_PRIOR), ZN(SQL_FETCH_ABSOLUTE),
+       ZN(SQL_FETCH_RELATIVE), ZN(SQL_FETCH_BOOKMARK), ZN(SQL_FETCH_FIRST_USER), ZN(SQL_FETCH_FIRST_SYSTEM)},
+      o);
 }
 
 // ---------------------------------------------------------------------------
@@ -555,24 +673,22 @@ bool CopyOut(const std::string& text, SQLCHAR* buffer, long size) {
 }
 
 // The driver manager's functions, resolved once (thread-safe statics).
-#define ZR_REAL(fn)                                                   \
-  static decltype(&::fn) const real = Resolve<decltype(&::fn)>(#fn)
+#define ZR_REAL(fn) static decltype(&::fn) const real = Resolve<decltype(&::fn)>(#fn)
 
 // Checks before main that the driver manager offers every function defined
 // here, so that a missing one stops the program at once with its name.
 [[maybe_unused]] const bool kResolvedEarly = [] {
   for (const char* name :
-       {"SQLAllocHandle", "SQLFreeHandle", "SQLSetEnvAttr", "SQLGetEnvAttr", "SQLSetConnectAttr",
-        "SQLGetConnectAttr", "SQLConnect", "SQLDriverConnect", "SQLDisconnect", "SQLGetInfo",
-        "SQLGetFunctions", "SQLEndTran", "SQLGetDiagField", "SQLGetDiagRec", "SQLSetStmtAttr",
-        "SQLGetStmtAttr", "SQLSetCursorName", "SQLGetCursorName", "SQLPrepare", "SQLExecute",
-        "SQLExecDirect", "SQLCloseCursor", "SQLCancel", "SQLRowCount", "SQLFreeStmt",
-        "SQLNumResultCols", "SQLNumParams", "SQLDescribeCol", "SQLDescribeParam",
-        "SQLColAttribute", "SQLBindCol", "SQLFetchScroll", "SQLFetch", "SQLGetData", "SQLSetPos",
-        "SQLBulkOperations", "SQLParamData", "SQLPutData", "SQLBindParameter", "SQLMoreResults",
-        "SQLDataSources", "SQLDrivers", "SQLTables", "SQLColumns", "SQLProcedures",
-        "SQLProcedureColumns", "SQLPrimaryKeys", "SQLStatistics", "SQLSpecialColumns",
-        "SQLGetTypeInfo"})
+       {"SQLAllocHandle",      "SQLFreeHandle",    "SQLSetEnvAttr",    "SQLGetEnvAttr",     "SQLSetConnectAttr",
+        "SQLGetConnectAttr",   "SQLConnect",       "SQLDriverConnect", "SQLDisconnect",     "SQLGetInfo",
+        "SQLGetFunctions",     "SQLEndTran",       "SQLGetDiagField",  "SQLGetDiagRec",     "SQLSetStmtAttr",
+        "SQLGetStmtAttr",      "SQLSetCursorName", "SQLGetCursorName", "SQLPrepare",        "SQLExecute",
+        "SQLExecDirect",       "SQLCloseCursor",   "SQLCancel",        "SQLRowCount",       "SQLFreeStmt",
+        "SQLNumResultCols",    "SQLNumParams",     "SQLDescribeCol",   "SQLDescribeParam",  "SQLColAttribute",
+        "SQLBindCol",          "SQLFetchScroll",   "SQLFetch",         "SQLGetData",        "SQLSetPos",
+        "SQLBulkOperations",   "SQLParamData",     "SQLPutData",       "SQLBindParameter",  "SQLMoreResults",
+        "SQLDataSources",      "SQLDrivers",       "SQLTables",        "SQLColumns",        "SQLProcedures",
+        "SQLProcedureColumns", "SQLPrimaryKeys",   "SQLStatistics",    "SQLSpecialColumns", "SQLGetTypeInfo"})
     FindReal(name);
   return true;
 }();
@@ -661,8 +777,7 @@ void OdbcRecorder::Inject(OdbcInjection rule) {
   S().rules.push_back(Rule{std::move(rule), 0});
 }
 
-void OdbcRecorder::Fail(const std::string& function, int nth, SQLRETURN rc,
-                        std::vector<OdbcDiagnostic> diagnostics) {
+void OdbcRecorder::Fail(const std::string& function, int nth, SQLRETURN rc, std::vector<OdbcDiagnostic> diagnostics) {
   OdbcInjection r;
   r.function = function;
   r.nth = nth;
@@ -704,9 +819,9 @@ using namespace zephrin::test;
 SQLRETURN SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandle) {
   ZR_REAL(SQLAllocHandle);
   if (!Recording()) return real(HandleType, InputHandle, OutputHandle);
-  const SQLSMALLINT parentType = HandleType == SQL_HANDLE_DBC    ? SQL_HANDLE_ENV
-                                 : HandleType == SQL_HANDLE_ENV  ? SQL_HANDLE_ENV
-                                                                 : SQL_HANDLE_DBC;
+  const SQLSMALLINT parentType = HandleType == SQL_HANDLE_DBC   ? SQL_HANDLE_ENV
+                                 : HandleType == SQL_HANDLE_ENV ? SQL_HANDLE_ENV
+                                                                : SQL_HANDLE_DBC;
   Step s("SQLAllocHandle", InputHandle);
   s.Arg(HandleTypeName(HandleType)).Arg(H(parentType, InputHandle));
   SQLRETURN rc = SQL_ERROR;
@@ -736,8 +851,7 @@ SQLRETURN SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle) {
   });
 }
 
-SQLRETURN SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                        SQLINTEGER StringLength) {
+SQLRETURN SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER StringLength) {
   ZR_REAL(SQLSetEnvAttr);
   const auto call = [&] { return real(EnvironmentHandle, Attribute, Value, StringLength); };
   if (!Recording()) return call();
@@ -746,12 +860,10 @@ SQLRETURN SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOIN
   return s.Forward(call);
 }
 
-SQLRETURN SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                        SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
+SQLRETURN SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER BufferLength,
+                        SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetEnvAttr);
-  const auto call = [&] {
-    return real(EnvironmentHandle, Attribute, Value, BufferLength, StringLength);
-  };
+  const auto call = [&] { return real(EnvironmentHandle, Attribute, Value, BufferLength, StringLength); };
   if (!Recording()) return call();
   Step s("SQLGetEnvAttr", EnvironmentHandle);
   s.Arg(H(SQL_HANDLE_ENV, EnvironmentHandle)).Arg(EnvAttrName(Attribute));
@@ -764,24 +876,20 @@ SQLRETURN SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOIN
   });
 }
 
-SQLRETURN SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                            SQLINTEGER StringLength) {
+SQLRETURN SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER StringLength) {
   ZR_REAL(SQLSetConnectAttr);
   const auto call = [&] { return real(ConnectionHandle, Attribute, Value, StringLength); };
   if (!Recording()) return call();
   Step s("SQLSetConnectAttr", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(ConnAttrName(Attribute));
-  s.Arg(ConnAttrIsText(Attribute) ? Quote(static_cast<SQLCHAR*>(Value), StringLength)
-                                  : IntegerValue(Value));
+  s.Arg(ConnAttrIsText(Attribute) ? Quote(static_cast<SQLCHAR*>(Value), StringLength) : IntegerValue(Value));
   return s.Forward(call);
 }
 
-SQLRETURN SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                            SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
+SQLRETURN SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER BufferLength,
+                            SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetConnectAttr);
-  const auto call = [&] {
-    return real(ConnectionHandle, Attribute, Value, BufferLength, StringLength);
-  };
+  const auto call = [&] { return real(ConnectionHandle, Attribute, Value, BufferLength, StringLength); };
   if (!Recording()) return call();
   Step s("SQLGetConnectAttr", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(ConnAttrName(Attribute));
@@ -798,13 +906,11 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLP
   });
 }
 
-SQLRETURN SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
-                     SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
-                     SQLSMALLINT NameLength3) {
+SQLRETURN SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1, SQLCHAR* UserName,
+                     SQLSMALLINT NameLength2, SQLCHAR* Authentication, SQLSMALLINT NameLength3) {
   ZR_REAL(SQLConnect);
   const auto call = [&] {
-    return real(ConnectionHandle, ServerName, NameLength1, UserName, NameLength2, Authentication,
-                NameLength3);
+    return real(ConnectionHandle, ServerName, NameLength1, UserName, NameLength2, Authentication, NameLength3);
   };
   if (!Recording()) return call();
   Step s("SQLConnect", ConnectionHandle);
@@ -815,14 +921,12 @@ SQLRETURN SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT 
   return s.Forward(call);
 }
 
-SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn,
-                           SQLSMALLINT cbConnStrIn, SQLCHAR* szConnStrOut,
-                           SQLSMALLINT cbConnStrOutMax, SQLSMALLINT* pcbConnStrOut,
+SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn, SQLSMALLINT cbConnStrIn,
+                           SQLCHAR* szConnStrOut, SQLSMALLINT cbConnStrOutMax, SQLSMALLINT* pcbConnStrOut,
                            SQLUSMALLINT fDriverCompletion) {
   ZR_REAL(SQLDriverConnect);
   const auto call = [&] {
-    return real(hdbc, hwnd, szConnStrIn, cbConnStrIn, szConnStrOut, cbConnStrOutMax, pcbConnStrOut,
-                fDriverCompletion);
+    return real(hdbc, hwnd, szConnStrIn, cbConnStrIn, szConnStrOut, cbConnStrOutMax, pcbConnStrOut, fDriverCompletion);
   };
   if (!Recording()) return call();
   Step s("SQLDriverConnect", hdbc);
@@ -835,9 +939,9 @@ SQLRETURN SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR* szConnStrIn,
   }
   s.Arg(H(SQL_HANDLE_DBC, hdbc))
       .Arg(szConnStrIn == nullptr ? "null" : "\"" + MaskConnectionString(in) + "\"")
-      .Arg(NameOf({ZN(SQL_DRIVER_NOPROMPT), ZN(SQL_DRIVER_COMPLETE), ZN(SQL_DRIVER_PROMPT),
-                   ZN(SQL_DRIVER_COMPLETE_REQUIRED)},
-                  fDriverCompletion));
+      .Arg(NameOf(
+          {ZN(SQL_DRIVER_NOPROMPT), ZN(SQL_DRIVER_COMPLETE), ZN(SQL_DRIVER_PROMPT), ZN(SQL_DRIVER_COMPLETE_REQUIRED)},
+          fDriverCompletion));
   return s.Forward(call);
 }
 
@@ -850,12 +954,10 @@ SQLRETURN SQLDisconnect(SQLHDBC ConnectionHandle) {
   return s.Forward(call);
 }
 
-SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
-                     SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
+SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue, SQLSMALLINT BufferLength,
+                     SQLSMALLINT* StringLength) {
   ZR_REAL(SQLGetInfo);
-  const auto call = [&] {
-    return real(ConnectionHandle, InfoType, InfoValue, BufferLength, StringLength);
-  };
+  const auto call = [&] { return real(ConnectionHandle, InfoType, InfoValue, BufferLength, StringLength); };
   if (!Recording()) return call();
   Step s("SQLGetInfo", ConnectionHandle);
   s.Arg(H(SQL_HANDLE_DBC, ConnectionHandle)).Arg(InfoName(InfoType));
@@ -866,8 +968,7 @@ SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER
     // The recorder answers in place of the driver.
     s.Answered();
     if (answer->width == 0) {
-      if (CopyOut(answer->text, static_cast<SQLCHAR*>(InfoValue), BufferLength))
-        rc = SQL_SUCCESS_WITH_INFO;
+      if (CopyOut(answer->text, static_cast<SQLCHAR*>(InfoValue), BufferLength)) rc = SQL_SUCCESS_WITH_INFO;
       if (StringLength) *StringLength = static_cast<SQLSMALLINT>(answer->text.size());
       s.Result("\"" + answer->text + "\"");
     } else {
@@ -889,8 +990,7 @@ SQLRETURN SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER
   });
 }
 
-SQLRETURN SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId,
-                          SQLUSMALLINT* Supported) {
+SQLRETURN SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId, SQLUSMALLINT* Supported) {
   ZR_REAL(SQLGetFunctions);
   const auto call = [&] { return real(ConnectionHandle, FunctionId, Supported); };
   if (!Recording()) return call();
@@ -915,13 +1015,11 @@ SQLRETURN SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Compl
   return s.Forward(call);
 }
 
-SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                          SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo, SQLSMALLINT BufferLength,
-                          SQLSMALLINT* StringLength) {
+SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber, SQLSMALLINT DiagIdentifier,
+                          SQLPOINTER DiagInfo, SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
   ZR_REAL(SQLGetDiagField);
   const auto call = [&] {
-    return real(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo, BufferLength,
-                StringLength);
+    return real(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo, BufferLength, StringLength);
   };
   if (!Recording()) return call();
   Step s("SQLGetDiagField", Handle, /*readsDiagnostics=*/true);
@@ -990,13 +1088,12 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT 
   return s.Finish(rc);
 }
 
-SQLRETURN SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                        SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
-                        SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
+SQLRETURN SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber, SQLCHAR* Sqlstate,
+                        SQLINTEGER* NativeError, SQLCHAR* MessageText, SQLSMALLINT BufferLength,
+                        SQLSMALLINT* TextLength) {
   ZR_REAL(SQLGetDiagRec);
   const auto call = [&] {
-    return real(HandleType, Handle, RecNumber, Sqlstate, NativeError, MessageText, BufferLength,
-                TextLength);
+    return real(HandleType, Handle, RecNumber, Sqlstate, NativeError, MessageText, BufferLength, TextLength);
   };
   if (!Recording()) return call();
   Step s("SQLGetDiagRec", Handle, /*readsDiagnostics=*/true);
@@ -1034,8 +1131,7 @@ SQLRETURN SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Re
   return s.Finish(rc);
 }
 
-SQLRETURN SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                         SQLINTEGER StringLength) {
+SQLRETURN SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER StringLength) {
   ZR_REAL(SQLSetStmtAttr);
   const auto call = [&] { return real(StatementHandle, Attribute, Value, StringLength); };
   if (!Recording()) return call();
@@ -1046,12 +1142,10 @@ SQLRETURN SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOIN
   return s.Forward(call);
 }
 
-SQLRETURN SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                         SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
+SQLRETURN SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value, SQLINTEGER BufferLength,
+                         SQLINTEGER* StringLength) {
   ZR_REAL(SQLGetStmtAttr);
-  const auto call = [&] {
-    return real(StatementHandle, Attribute, Value, BufferLength, StringLength);
-  };
+  const auto call = [&] { return real(StatementHandle, Attribute, Value, BufferLength, StringLength); };
   if (!Recording()) return call();
   Step s("SQLGetStmtAttr", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(StmtAttrName(Attribute));
@@ -1179,12 +1273,12 @@ SQLRETURN SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
 }
 
 SQLRETURN SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLCHAR* ColumnName,
-                         SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
-                         SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
+                         SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType, SQLULEN* ColumnSize,
+                         SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
   ZR_REAL(SQLDescribeCol);
   const auto call = [&] {
-    return real(StatementHandle, ColumnNumber, ColumnName, BufferLength, NameLength, DataType,
-                ColumnSize, DecimalDigits, Nullable);
+    return real(StatementHandle, ColumnNumber, ColumnName, BufferLength, NameLength, DataType, ColumnSize,
+                DecimalDigits, Nullable);
   };
   if (!Recording()) return call();
   Step s("SQLDescribeCol", StatementHandle);
@@ -1201,9 +1295,8 @@ SQLRETURN SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQ
   });
 }
 
-SQLRETURN SQLDescribeParam(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
-                           SQLSMALLINT* DataType, SQLULEN* ParameterSize,
-                           SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
+SQLRETURN SQLDescribeParam(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber, SQLSMALLINT* DataType,
+                           SQLULEN* ParameterSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
   ZR_REAL(SQLDescribeParam);
   const auto call = [&] {
     return real(StatementHandle, ParameterNumber, DataType, ParameterSize, DecimalDigits, Nullable);
@@ -1216,20 +1309,17 @@ SQLRETURN SQLDescribeParam(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumbe
   });
 }
 
-SQLRETURN SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                          SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
-                          SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
+SQLRETURN SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLUSMALLINT FieldIdentifier,
+                          SQLPOINTER CharacterAttribute, SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
                           SQLLEN* NumericAttribute) {
   ZR_REAL(SQLColAttribute);
   const auto call = [&] {
-    return real(StatementHandle, ColumnNumber, FieldIdentifier, CharacterAttribute, BufferLength,
-                StringLength, NumericAttribute);
+    return real(StatementHandle, ColumnNumber, FieldIdentifier, CharacterAttribute, BufferLength, StringLength,
+                NumericAttribute);
   };
   if (!Recording()) return call();
   Step s("SQLColAttribute", StatementHandle);
-  s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
-      .Arg(std::to_string(ColumnNumber))
-      .Arg(ColFieldName(FieldIdentifier));
+  s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(std::to_string(ColumnNumber)).Arg(ColFieldName(FieldIdentifier));
   return s.Forward(call, [&](SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc)) {
       if (ColFieldIsText(FieldIdentifier) && CharacterAttribute != nullptr)
@@ -1244,8 +1334,7 @@ SQLRETURN SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMA
                      SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
   ZR_REAL(SQLBindCol);
   const auto call = [&] {
-    return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
-                StrLen_or_Ind);
+    return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
   };
   if (!Recording()) return call();
   Step s("SQLBindCol", StatementHandle);
@@ -1256,15 +1345,12 @@ SQLRETURN SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMA
   return s.Forward(call);
 }
 
-SQLRETURN SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation,
-                         SQLLEN FetchOffset) {
+SQLRETURN SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation, SQLLEN FetchOffset) {
   ZR_REAL(SQLFetchScroll);
   const auto call = [&] { return real(StatementHandle, FetchOrientation, FetchOffset); };
   if (!Recording()) return call();
   Step s("SQLFetchScroll", StatementHandle);
-  s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
-      .Arg(OrientationName(FetchOrientation))
-      .Arg(std::to_string(FetchOffset));
+  s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(OrientationName(FetchOrientation)).Arg(std::to_string(FetchOffset));
   return s.Forward(call);
 }
 
@@ -1272,8 +1358,7 @@ SQLRETURN SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMA
                      SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
   ZR_REAL(SQLGetData);
   const auto call = [&] {
-    return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength,
-                StrLen_or_Ind);
+    return real(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
   };
   if (!Recording()) return call();
   Step s("SQLGetData", StatementHandle);
@@ -1293,8 +1378,7 @@ SQLRETURN SQLSetPos(SQLHSTMT hstmt, SQLSETPOSIROW irow, SQLUSMALLINT fOption, SQ
   Step s("SQLSetPos", hstmt);
   s.Arg(H(SQL_HANDLE_STMT, hstmt))
       .Arg(std::to_string(irow))
-      .Arg(NameOf({ZN(SQL_POSITION), ZN(SQL_REFRESH), ZN(SQL_UPDATE), ZN(SQL_DELETE), ZN(SQL_ADD)},
-                  fOption))
+      .Arg(NameOf({ZN(SQL_POSITION), ZN(SQL_REFRESH), ZN(SQL_UPDATE), ZN(SQL_DELETE), ZN(SQL_ADD)}, fOption))
       .Arg(NameOf({ZN(SQL_LOCK_NO_CHANGE), ZN(SQL_LOCK_EXCLUSIVE), ZN(SQL_LOCK_UNLOCK)}, fLock));
   return s.Forward(call);
 }
@@ -1305,8 +1389,7 @@ SQLRETURN SQLBulkOperations(SQLHSTMT StatementHandle, SQLSMALLINT Operation) {
   if (!Recording()) return call();
   Step s("SQLBulkOperations", StatementHandle);
   s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
-      .Arg(NameOf({ZN(SQL_ADD), ZN(SQL_UPDATE_BY_BOOKMARK), ZN(SQL_DELETE_BY_BOOKMARK),
-                   ZN(SQL_FETCH_BY_BOOKMARK)},
+      .Arg(NameOf({ZN(SQL_ADD), ZN(SQL_UPDATE_BY_BOOKMARK), ZN(SQL_DELETE_BY_BOOKMARK), ZN(SQL_FETCH_BY_BOOKMARK)},
                   Operation));
   return s.Forward(call);
 }
@@ -1329,21 +1412,19 @@ SQLRETURN SQLPutData(SQLHSTMT StatementHandle, SQLPOINTER Data, SQLLEN StrLen_or
   return s.Forward(call);
 }
 
-SQLRETURN SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParamType,
-                           SQLSMALLINT fCType, SQLSMALLINT fSqlType, SQLULEN cbColDef,
-                           SQLSMALLINT ibScale, SQLPOINTER rgbValue, SQLLEN cbValueMax,
-                           SQLLEN* pcbValue) {
+SQLRETURN SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParamType, SQLSMALLINT fCType,
+                           SQLSMALLINT fSqlType, SQLULEN cbColDef, SQLSMALLINT ibScale, SQLPOINTER rgbValue,
+                           SQLLEN cbValueMax, SQLLEN* pcbValue) {
   ZR_REAL(SQLBindParameter);
   const auto call = [&] {
-    return real(hstmt, ipar, fParamType, fCType, fSqlType, cbColDef, ibScale, rgbValue, cbValueMax,
-                pcbValue);
+    return real(hstmt, ipar, fParamType, fCType, fSqlType, cbColDef, ibScale, rgbValue, cbValueMax, pcbValue);
   };
   if (!Recording()) return call();
   Step s("SQLBindParameter", hstmt);
   s.Arg(H(SQL_HANDLE_STMT, hstmt))
       .Arg(std::to_string(ipar))
-      .Arg(NameOf({ZN(SQL_PARAM_TYPE_UNKNOWN), ZN(SQL_PARAM_INPUT), ZN(SQL_PARAM_INPUT_OUTPUT),
-                   ZN(SQL_RESULT_COL), ZN(SQL_PARAM_OUTPUT), ZN(SQL_RETURN_VALUE)},
+      .Arg(NameOf({ZN(SQL_PARAM_TYPE_UNKNOWN), ZN(SQL_PARAM_INPUT), ZN(SQL_PARAM_INPUT_OUTPUT), ZN(SQL_RESULT_COL),
+                   ZN(SQL_PARAM_OUTPUT), ZN(SQL_RETURN_VALUE)},
                   fParamType))
       .Arg(CTypeName(fCType))
       .Arg(SqlTypeName(fSqlType))
@@ -1357,9 +1438,8 @@ namespace {
 
 // SQLDataSources and SQLDrivers: same shape.
 template <class Fn>
-SQLRETURN ListingCall(const char* name, Fn real, SQLHENV env, SQLUSMALLINT direction,
-                      SQLCHAR* name1, SQLSMALLINT max1, SQLSMALLINT* len1, SQLCHAR* name2,
-                      SQLSMALLINT max2, SQLSMALLINT* len2) {
+SQLRETURN ListingCall(const char* name, Fn real, SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name1, SQLSMALLINT max1,
+                      SQLSMALLINT* len1, SQLCHAR* name2, SQLSMALLINT max2, SQLSMALLINT* len2) {
   const auto call = [&] { return real(env, direction, name1, max1, len1, name2, max2, len2); };
   if (!Recording()) return call();
   Step s(name, env);
@@ -1372,8 +1452,7 @@ SQLRETURN ListingCall(const char* name, Fn real, SQLHENV env, SQLUSMALLINT direc
 // The catalog functions that take (text, length) pairs and then perhaps two
 // further options.
 template <class Call>
-SQLRETURN CatalogCall(const char* name, SQLHSTMT h,
-                      std::initializer_list<std::pair<SQLCHAR*, SQLSMALLINT>> texts,
+SQLRETURN CatalogCall(const char* name, SQLHSTMT h, std::initializer_list<std::pair<SQLCHAR*, SQLSMALLINT>> texts,
                       std::initializer_list<std::string> options, Call call) {
   if (!Recording()) return call();
   Step s(name, h);
@@ -1389,113 +1468,98 @@ SQLRETURN SQLDataSources(SQLHENV EnvironmentHandle, SQLUSMALLINT Direction, SQLC
                          SQLSMALLINT BufferLength1, SQLSMALLINT* NameLength1, SQLCHAR* Description,
                          SQLSMALLINT BufferLength2, SQLSMALLINT* NameLength2) {
   ZR_REAL(SQLDataSources);
-  return ListingCall("SQLDataSources", real, EnvironmentHandle, Direction, ServerName,
-                     BufferLength1, NameLength1, Description, BufferLength2, NameLength2);
+  return ListingCall("SQLDataSources", real, EnvironmentHandle, Direction, ServerName, BufferLength1, NameLength1,
+                     Description, BufferLength2, NameLength2);
 }
 
-SQLRETURN SQLDrivers(SQLHENV henv, SQLUSMALLINT fDirection, SQLCHAR* szDriverDesc,
-                     SQLSMALLINT cbDriverDescMax, SQLSMALLINT* pcbDriverDesc,
-                     SQLCHAR* szDriverAttributes, SQLSMALLINT cbDrvrAttrMax,
+SQLRETURN SQLDrivers(SQLHENV henv, SQLUSMALLINT fDirection, SQLCHAR* szDriverDesc, SQLSMALLINT cbDriverDescMax,
+                     SQLSMALLINT* pcbDriverDesc, SQLCHAR* szDriverAttributes, SQLSMALLINT cbDrvrAttrMax,
                      SQLSMALLINT* pcbDrvrAttr) {
   ZR_REAL(SQLDrivers);
-  return ListingCall("SQLDrivers", real, henv, fDirection, szDriverDesc, cbDriverDescMax,
-                     pcbDriverDesc, szDriverAttributes, cbDrvrAttrMax, pcbDrvrAttr);
+  return ListingCall("SQLDrivers", real, henv, fDirection, szDriverDesc, cbDriverDescMax, pcbDriverDesc,
+                     szDriverAttributes, cbDrvrAttrMax, pcbDrvrAttr);
 }
 
-SQLRETURN SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                    SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                    SQLSMALLINT NameLength3, SQLCHAR* TableType, SQLSMALLINT NameLength4) {
+SQLRETURN SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
+                    SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLCHAR* TableType,
+                    SQLSMALLINT NameLength4) {
   ZR_REAL(SQLTables);
   return CatalogCall(
       "SQLTables", StatementHandle,
-      {{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3},
-       {TableType, NameLength4}},
-      {}, [&] {
-        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
-                    NameLength3, TableType, NameLength4);
+      {{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {TableType, NameLength4}}, {},
+      [&] {
+        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3,
+                    TableType, NameLength4);
       });
 }
 
-SQLRETURN SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                     SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                     SQLSMALLINT NameLength3, SQLCHAR* ColumnName, SQLSMALLINT NameLength4) {
+SQLRETURN SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
+                     SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
+                     SQLSMALLINT NameLength4) {
   ZR_REAL(SQLColumns);
   return CatalogCall(
       "SQLColumns", StatementHandle,
-      {{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3},
-       {ColumnName, NameLength4}},
-      {}, [&] {
-        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
-                    NameLength3, ColumnName, NameLength4);
+      {{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {ColumnName, NameLength4}}, {},
+      [&] {
+        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3,
+                    ColumnName, NameLength4);
       });
 }
 
-SQLRETURN SQLProcedures(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName,
-                        SQLCHAR* szSchemaName, SQLSMALLINT cbSchemaName, SQLCHAR* szProcName,
-                        SQLSMALLINT cbProcName) {
+SQLRETURN SQLProcedures(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName, SQLCHAR* szSchemaName,
+                        SQLSMALLINT cbSchemaName, SQLCHAR* szProcName, SQLSMALLINT cbProcName) {
   ZR_REAL(SQLProcedures);
   return CatalogCall(
-      "SQLProcedures", hstmt,
-      {{szCatalogName, cbCatalogName}, {szSchemaName, cbSchemaName}, {szProcName, cbProcName}}, {},
-      [&] {
-        return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szProcName,
-                    cbProcName);
-      });
+      "SQLProcedures", hstmt, {{szCatalogName, cbCatalogName}, {szSchemaName, cbSchemaName}, {szProcName, cbProcName}},
+      {},
+      [&] { return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szProcName, cbProcName); });
 }
 
-SQLRETURN SQLProcedureColumns(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName,
-                              SQLCHAR* szSchemaName, SQLSMALLINT cbSchemaName, SQLCHAR* szProcName,
-                              SQLSMALLINT cbProcName, SQLCHAR* szColumnName,
-                              SQLSMALLINT cbColumnName) {
+SQLRETURN SQLProcedureColumns(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName, SQLCHAR* szSchemaName,
+                              SQLSMALLINT cbSchemaName, SQLCHAR* szProcName, SQLSMALLINT cbProcName,
+                              SQLCHAR* szColumnName, SQLSMALLINT cbColumnName) {
   ZR_REAL(SQLProcedureColumns);
-  return CatalogCall(
-      "SQLProcedureColumns", hstmt,
-      {{szCatalogName, cbCatalogName},
-       {szSchemaName, cbSchemaName},
-       {szProcName, cbProcName},
-       {szColumnName, cbColumnName}},
-      {}, [&] {
-        return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szProcName,
-                    cbProcName, szColumnName, cbColumnName);
-      });
+  return CatalogCall("SQLProcedureColumns", hstmt,
+                     {{szCatalogName, cbCatalogName},
+                      {szSchemaName, cbSchemaName},
+                      {szProcName, cbProcName},
+                      {szColumnName, cbColumnName}},
+                     {}, [&] {
+                       return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szProcName,
+                                   cbProcName, szColumnName, cbColumnName);
+                     });
 }
 
-SQLRETURN SQLPrimaryKeys(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName,
-                         SQLCHAR* szSchemaName, SQLSMALLINT cbSchemaName, SQLCHAR* szTableName,
-                         SQLSMALLINT cbTableName) {
+SQLRETURN SQLPrimaryKeys(SQLHSTMT hstmt, SQLCHAR* szCatalogName, SQLSMALLINT cbCatalogName, SQLCHAR* szSchemaName,
+                         SQLSMALLINT cbSchemaName, SQLCHAR* szTableName, SQLSMALLINT cbTableName) {
   ZR_REAL(SQLPrimaryKeys);
   return CatalogCall(
       "SQLPrimaryKeys", hstmt,
-      {{szCatalogName, cbCatalogName}, {szSchemaName, cbSchemaName}, {szTableName, cbTableName}},
-      {}, [&] {
-        return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szTableName,
-                    cbTableName);
-      });
+      {{szCatalogName, cbCatalogName}, {szSchemaName, cbSchemaName}, {szTableName, cbTableName}}, {},
+      [&] { return real(hstmt, szCatalogName, cbCatalogName, szSchemaName, cbSchemaName, szTableName, cbTableName); });
 }
 
-SQLRETURN SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                        SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                        SQLSMALLINT NameLength3, SQLUSMALLINT Unique, SQLUSMALLINT Reserved) {
+SQLRETURN SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
+                        SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLUSMALLINT Unique,
+                        SQLUSMALLINT Reserved) {
   ZR_REAL(SQLStatistics);
   return CatalogCall(
       "SQLStatistics", StatementHandle,
       {{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}},
-      {NameOf({ZN(SQL_INDEX_UNIQUE), ZN(SQL_INDEX_ALL)}, Unique),
-       NameOf({ZN(SQL_QUICK), ZN(SQL_ENSURE)}, Reserved)},
+      {NameOf({ZN(SQL_INDEX_UNIQUE), ZN(SQL_INDEX_ALL)}, Unique), NameOf({ZN(SQL_QUICK), ZN(SQL_ENSURE)}, Reserved)},
       [&] {
-        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
-                    NameLength3, Unique, Reserved);
+        return real(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3, Unique,
+                    Reserved);
       });
 }
 
-SQLRETURN SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
-                            SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                            SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
-                            SQLUSMALLINT Scope, SQLUSMALLINT Nullable) {
+SQLRETURN SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType, SQLCHAR* CatalogName,
+                            SQLSMALLINT NameLength1, SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
+                            SQLSMALLINT NameLength3, SQLUSMALLINT Scope, SQLUSMALLINT Nullable) {
   ZR_REAL(SQLSpecialColumns);
   const auto call = [&] {
-    return real(StatementHandle, IdentifierType, CatalogName, NameLength1, SchemaName, NameLength2,
-                TableName, NameLength3, Scope, Nullable);
+    return real(StatementHandle, IdentifierType, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
+                NameLength3, Scope, Nullable);
   };
   if (!Recording()) return call();
   Step s("SQLSpecialColumns", StatementHandle);
@@ -1514,7 +1578,6 @@ SQLRETURN SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {
   const auto call = [&] { return real(StatementHandle, DataType); };
   if (!Recording()) return call();
   Step s("SQLGetTypeInfo", StatementHandle);
-  s.Arg(H(SQL_HANDLE_STMT, StatementHandle))
-      .Arg(DataType == SQL_ALL_TYPES ? "SQL_ALL_TYPES" : SqlTypeName(DataType));
+  s.Arg(H(SQL_HANDLE_STMT, StatementHandle)).Arg(DataType == SQL_ALL_TYPES ? "SQL_ALL_TYPES" : SqlTypeName(DataType));
   return s.Forward(call);
 }

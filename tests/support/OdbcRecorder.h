@@ -77,7 +77,7 @@ struct OdbcCall {
   std::vector<std::string> args;  // the arguments as text, handle first
   std::string result;             // what the call handed back, or empty
   SQLRETURN rc = SQL_SUCCESS;
-  bool injected = false;          // the driver manager was not called
+  bool injected = false;  // the driver manager was not called
 
   // "Name(arg, arg) -> result = RC", see the header comment.
   std::string Text() const;
@@ -92,7 +92,6 @@ enum class RealCall : std::uint8_t {
 // With Skip the driver manager's state does not move: a skipped
 // SQLDisconnect leaves the connection open (and its SQLFreeHandle refused);
 // use Make where the handle must still change state.
-
 
 // A changed answer. It applies to calls of `function` for which `when`
 // (if set) holds: to the `nth` such call after the rule is added (1 = the
@@ -134,8 +133,7 @@ class OdbcRecorder {
   static void Inject(OdbcInjection rule);
   // Shorthand: the `nth` call of `function` returns `rc` with `diagnostics`
   // (none when empty), without reaching the driver manager.
-  static void Fail(const std::string& function, int nth, SQLRETURN rc,
-                   std::vector<OdbcDiagnostic> diagnostics = {});
+  static void Fail(const std::string& function, int nth, SQLRETURN rc, std::vector<OdbcDiagnostic> diagnostics = {});
 
   // SQLGetInfo of `infoType` answers `value` (32 bits, or 16 bits for the
   // Small form, or a text) with SQL_SUCCESS, on every connection, without

@@ -8,6 +8,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -23,8 +25,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
-#include <dlfcn.h>
-#include <unistd.h>
 
 namespace zephrin::test {
 namespace {
@@ -141,8 +141,7 @@ class Config {
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data()))
-      throw std::runtime_error("cannot create a private ODBC folder from " + pattern + ": " +
-                               std::strerror(errno));
+      throw std::runtime_error("cannot create a private ODBC folder from " + pattern + ": " + std::strerror(errno));
     FDir = buf.data();
 
     // DontDLClose keeps a driver loaded once the last connection to it is
@@ -150,8 +149,8 @@ class Config {
     // check reports none of it) and later connections need not load it again.
     WriteFile(FDir + "/odbcinst.ini",
               Section(kSqliteDriver, {{"Driver", DriverPath("libsqlite3odbc.so")}, {"DontDLClose", "1"}}) +
-              Section(kPostgresDriver, {{"Driver", DriverPath("psqlodbca.so")}, {"DontDLClose", "1"}}) +
-              Section(kMariaDriver, {{"Driver", DriverPath("libmaodbc.so")}, {"DontDLClose", "1"}}));
+                  Section(kPostgresDriver, {{"Driver", DriverPath("psqlodbca.so")}, {"DontDLClose", "1"}}) +
+                  Section(kMariaDriver, {{"Driver", DriverPath("libmaodbc.so")}, {"DontDLClose", "1"}}));
     // The SQLite driver opens the installer library (libodbcinst) itself for
     // every data source it reads and closes it again, dropping the values
     // that library caches. Holding it open for the whole process keeps one
@@ -160,8 +159,7 @@ class Config {
 
     // Booleans arrive as SQL_BIT (BoolsAsChar=0), as the field type maps expect.
     const auto& pg = PostgresSettings();
-    auto pgEntry = [&](const char* dsn, const char* description, const std::string& database,
-                       const char* updatable) {
+    auto pgEntry = [&](const char* dsn, const char* description, const std::string& database, const char* updatable) {
       FEntries += Section(dsn, {{"Driver", kPostgresDriver},
                                 {"Description", description},
                                 {"Servername", pg.host},
@@ -210,16 +208,15 @@ class Config {
     ds.file = FDir + "/sqlite-" + std::to_string(n) + ".db";
     // An empty file is an empty SQLite database.
     WriteFile(ds.file, "");
-    FEntries += Section(ds.dsn, {{"Driver", kSqliteDriver},
-                                 {"Description", "Zephrin tests: fresh SQLite database"},
-                                 {"Database", ds.file}});
+    FEntries += Section(
+        ds.dsn,
+        {{"Driver", kSqliteDriver}, {"Description", "Zephrin tests: fresh SQLite database"}, {"Database", ds.file}});
     WriteOdbcIni();
     return ds;
   }
 
  private:
-  static std::string Section(const std::string& name,
-                             const std::vector<std::pair<std::string, std::string>>& keys) {
+  static std::string Section(const std::string& name, const std::vector<std::pair<std::string, std::string>>& keys) {
     std::string s = "[" + name + "]\n";
     for (const auto& [k, v] : keys) s += k + "=" + v + "\n";
     return s + "\n";
@@ -292,11 +289,9 @@ std::string Diagnostics(const Handle& h) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(h.type(), h.get(), i, state, &native, nullptr, 0, &len)))
-      break;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(h.type(), h.get(), i, state, &native, nullptr, 0, &len))) break;
     std::vector<SQLCHAR> msg(static_cast<size_t>(len) + 1);
-    SQLGetDiagRec(h.type(), h.get(), i, state, &native, msg.data(),
-                  static_cast<SQLSMALLINT>(msg.size()), &len);
+    SQLGetDiagRec(h.type(), h.get(), i, state, &native, msg.data(), static_cast<SQLSMALLINT>(msg.size()), &len);
     if (!text.empty()) text += "; ";
     text += reinterpret_cast<const char*>(state);
     text += " ";
@@ -434,8 +429,8 @@ class ProcessDatabaseOf {
 
   DataSource Base() const {
     const auto& s = Settings();
-    return DataSource{FPostgres ? "postgres" : "mariadb", FPostgres ? kPostgresBaseDsn : kMariaBaseDsn,
-                      s.user, s.password, ""};
+    return DataSource{FPostgres ? "postgres" : "mariadb", FPostgres ? kPostgresBaseDsn : kMariaBaseDsn, s.user,
+                      s.password, ""};
   }
 
  private:
@@ -530,16 +525,15 @@ bool ServerAvailable(const DataSource& ds, std::string* why) {
         const auto& s = db->Settings();
         const bool created = db->Error().empty();
         msg << "looked for at " << s.host << ":" << s.port << ", database "
-            << (created ? ProcessDatabase(s) : s.database) << ", user "
-            << (created ? ds.user : s.user) << " (password from " << s.passwordSource << ")";
+            << (created ? ProcessDatabase(s) : s.database) << ", user " << (created ? ds.user : s.user)
+            << " (password from " << s.passwordSource << ")";
         msg << ", through data source " << (created ? ds.dsn : db->Base().dsn);
         if (!created) msg << " (to create this process's database " << ProcessDatabase(s) << ")";
       }
       msg << " in " << OdbcConfigDir() << "/odbc.ini; the driver said: " << e.what();
       if (ds.kind != "sqlite")
         msg << ". Start the test servers with scripts/servers start (settings: ZEPHRIN_"
-            << (ds.kind == "mariadb" ? "MARIADB" : "PG") << "_* variables or " << SettingsFile()
-            << ").";
+            << (ds.kind == "mariadb" ? "MARIADB" : "PG") << "_* variables or " << SettingsFile() << ").";
       *why = msg.str();
     }
     return false;
@@ -579,9 +573,8 @@ void InsertLongValues(const DataSource& ds, const std::string& table, int id, co
   SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &idValue, 0, &idInd);
   SQLBindParameter(stmt.get(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, memo ? memo->size() + 1 : 1, 0,
                    memo ? const_cast<char*>(memo->data()) : &none, memo ? memoInd : 0, &memoInd);
-  SQLBindParameter(stmt.get(), 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                   binary ? binary->size() + 1 : 1, 0, binary ? const_cast<char*>(binary->data()) : &none,
-                   binary ? binInd : 0, &binInd);
+  SQLBindParameter(stmt.get(), 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, binary ? binary->size() + 1 : 1, 0,
+                   binary ? const_cast<char*>(binary->data()) : &none, binary ? binInd : 0, &binInd);
   const std::string sql = "INSERT INTO " + table + " (id, m, b) VALUES (?, ?, ?)";
   if (!SQL_SUCCEEDED(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
     throw SqlError(ds, sql, stmt);

@@ -100,11 +100,14 @@ void InsertLongValues(const DataSource& ds, const std::string& table, int id, co
 
 // Inside a TEST: skips (or, with CI set, fails) when the data source's server
 // is not reachable, saying which server and how it was looked for.
-#define ZEPHRIN_REQUIRE_SERVER(ds)                                       \
-  do {                                                                   \
-    std::string zephrin_why_;                                            \
-    if (!::zephrin::test::ServerAvailable((ds), &zephrin_why_)) {        \
-      if (::getenv("CI")) { FAIL() << zephrin_why_; }                    \
-      else { GTEST_SKIP() << zephrin_why_; }                             \
-    }                                                                    \
+#define ZEPHRIN_REQUIRE_SERVER(ds)                                \
+  do {                                                            \
+    std::string zephrin_why_;                                     \
+    if (!::zephrin::test::ServerAvailable((ds), &zephrin_why_)) { \
+      if (::getenv("CI")) {                                       \
+        FAIL() << zephrin_why_;                                   \
+      } else {                                                    \
+        GTEST_SKIP() << zephrin_why_;                             \
+      }                                                           \
+    }                                                             \
   } while (0)

@@ -25,8 +25,8 @@ class TBinaryPropertyFiler {
   virtual TPersistent* Ancestor() const = 0;
 
   /// Declares the binary property `Name` with its reader and writer.
-  virtual void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData,
-                                    TStreamProc WriteData, bool HasData) = 0;
+  virtual void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc WriteData,
+                                    bool HasData) = 0;
 };
 
 }  // namespace zephrin

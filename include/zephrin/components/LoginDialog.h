@@ -44,7 +44,6 @@ class TODBCLoginDialog : public TForm {
 /// and the result is true; otherwise both are left as they were. With
 /// `NameReadOnly` the user name cannot be changed. The focus starts in the
 /// user name when none is proposed, else in the password.
-bool LoginDialogEx(const std::string& DatabaseName, std::string& UserName, std::string& Password,
-                   bool NameReadOnly);
+bool LoginDialogEx(const std::string& DatabaseName, std::string& UserName, std::string& Password, bool NameReadOnly);
 
 }  // namespace zephrin

@@ -26,8 +26,8 @@ class ISMClient {
   /// Registers a client named `ClientName` with the id `ClientId`; the
   /// monitor may then call `Signal` at any time, from any thread, until the
   /// client object goes away. Returns whether the client was registered.
-  virtual bool RegisterClient(std::intptr_t ClientId, const std::string& ClientName,
-                              TObject* Instance, TSMSignalEvent Signal) = 0;
+  virtual bool RegisterClient(std::intptr_t ClientId, const std::string& ClientName, TObject* Instance,
+                              TSMSignalEvent Signal) = 0;
   /// Withdraws the registrations of `Instance` (a session going away); the
   /// monitor must not signal it afterwards.
   virtual void UnregisterClient(TObject* Instance) = 0;
@@ -53,7 +53,6 @@ bool SMBufferExists();
 /// The client name of a session: the application title (or "Untitled
 /// Application" when empty), followed by "." and the session name for any
 /// session but the default one.
-std::string SMClientName(const std::string& Title, const std::string& SessionName,
-                         bool DefaultSession);
+std::string SMClientName(const std::string& Title, const std::string& SessionName, bool DefaultSession);
 
 }  // namespace zephrin

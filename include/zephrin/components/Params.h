@@ -49,8 +49,7 @@ class TODBCParams : public TPersistent {
   void RemoveParam(TODBCParam* Value);
   /// Creates a parameter of type `FldType` named `ParamName` with direction
   /// `ParamType` in this collection.
-  TODBCParam* CreateParam(TFieldType FldType, const std::string& ParamName,
-                          TODBCParamType ParamType);
+  TODBCParam* CreateParam(TFieldType FldType, const std::string& ParamName, TODBCParamType ParamType);
   int Count() const { return FItems.Count(); }
   /// Frees every parameter, the last one first.
   void Clear();

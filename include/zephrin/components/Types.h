@@ -102,45 +102,43 @@ using TBlobDataArray = std::vector<TBlobData>;
 
 /// A database tells its session that it opened, closed, was added or
 /// removed; `Param` is the database concerned.
-using TODBCDatabaseNotifyEvent =
-    std::function<void(TODBCDatabaseEvent DBEvent, TODBCDatabase* Param)>;
+using TODBCDatabaseNotifyEvent = std::function<void(TODBCDatabaseEvent DBEvent, TODBCDatabase* Param)>;
 /// Asks for log-on data: the handler fills in the "USER NAME" and
 /// "PASSWORD" entries of `LoginParams`.
 using TODBCLoginEvent = std::function<void(TODBCDatabase* Database, TStrings* LoginParams)>;
 /// A cached update failed with `E`; the handler sets `UpdateAction`.
-using TUpdateErrorEvent = std::function<void(TDataSet* DataSet, EDatabaseError& E,
-                                             TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
+using TUpdateErrorEvent =
+    std::function<void(TDataSet* DataSet, EDatabaseError& E, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
 /// A cached update is to be applied; the handler applies it or sets
 /// `UpdateAction`.
-using TUpdateRecordEvent =
-    std::function<void(TDataSet* DataSet, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
+using TUpdateRecordEvent = std::function<void(TDataSet* DataSet, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
 
 /// Field class code of each field type (indexed by `TFieldType`).
 inline constexpr std::array<std::uint8_t, FieldTypeCount> ODBCFldTypeMap = {
-    fcUNKNOWN,   // ftUnknown
-    fcZSTRING,   // ftString
-    fcINT16,     // ftSmallint
-    fcINT32,     // ftInteger
-    fcUINT16,    // ftWord
-    fcBOOL,      // ftBoolean
-    fcFLOAT,     // ftFloat
-    fcFLOAT,     // ftCurrency
-    fcBCD,       // ftBCD
-    fcDATE,      // ftDate
-    fcTIME,      // ftTime
-    fcTIMESTAMP, // ftDateTime
-    fcBYTES,     // ftBytes
-    fcVARBYTES,  // ftVarBytes
-    fcINT32,     // ftAutoInc
-    fcBLOB,      // ftBlob
-    fcBLOB,      // ftMemo
-    fcBLOB,      // ftGraphic
-    fcBLOB,      // ftFmtMemo
-    fcBLOB,      // ftParadoxOle
-    fcBLOB,      // ftDBaseOle
-    fcBLOB,      // ftTypedBinary
-    fcCURSOR,    // ftCursor
-    fcBCD,       // ftFMTBcd
+    fcUNKNOWN,    // ftUnknown
+    fcZSTRING,    // ftString
+    fcINT16,      // ftSmallint
+    fcINT32,      // ftInteger
+    fcUINT16,     // ftWord
+    fcBOOL,       // ftBoolean
+    fcFLOAT,      // ftFloat
+    fcFLOAT,      // ftCurrency
+    fcBCD,        // ftBCD
+    fcDATE,       // ftDate
+    fcTIME,       // ftTime
+    fcTIMESTAMP,  // ftDateTime
+    fcBYTES,      // ftBytes
+    fcVARBYTES,   // ftVarBytes
+    fcINT32,      // ftAutoInc
+    fcBLOB,       // ftBlob
+    fcBLOB,       // ftMemo
+    fcBLOB,       // ftGraphic
+    fcBLOB,       // ftFmtMemo
+    fcBLOB,       // ftParadoxOle
+    fcBLOB,       // ftDBaseOle
+    fcBLOB,       // ftTypedBinary
+    fcCURSOR,     // ftCursor
+    fcBCD,        // ftFMTBcd
 };
 
 /// Sub-class code of each field type (indexed by `TFieldType`); 0 where the
@@ -203,15 +201,14 @@ inline constexpr TFieldSubClass ODBCBlobTypeMapHigh = fscTYPEDBINARY;
 
 /// Field type of each blob sub-class 22 to 28; entry i is sub-class
 /// `ODBCBlobTypeMapLow` + i. Read it through `ODBCBlobType`.
-inline constexpr std::array<TFieldType, ODBCBlobTypeMapHigh - ODBCBlobTypeMapLow + 1>
-    ODBCBlobTypeMap = {
-        ftMemo,         // 22 fscMEMO
-        ftBlob,         // 23 fscBINARY
-        ftFmtMemo,      // 24 fscFMTMEMO
-        ftParadoxOle,   // 25 fscOLEOBJ
-        ftGraphic,      // 26 fscGRAPHIC
-        ftDBaseOle,     // 27 fscDBSOLEOBJ
-        ftTypedBinary,  // 28 fscTYPEDBINARY
+inline constexpr std::array<TFieldType, ODBCBlobTypeMapHigh - ODBCBlobTypeMapLow + 1> ODBCBlobTypeMap = {
+    ftMemo,         // 22 fscMEMO
+    ftBlob,         // 23 fscBINARY
+    ftFmtMemo,      // 24 fscFMTMEMO
+    ftParadoxOle,   // 25 fscOLEOBJ
+    ftGraphic,      // 26 fscGRAPHIC
+    ftDBaseOle,     // 27 fscDBSOLEOBJ
+    ftTypedBinary,  // 28 fscTYPEDBINARY
 };
 
 /// Whether `SubClass` is a blob sub-class that `ODBCBlobTypeMap` covers.

@@ -31,8 +31,7 @@ using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
 /// Error event of `Post`, `Edit` and `Delete`: the handler sets `Action` to
 /// `daFail` (raise the error, the default), `daAbort` (stop silently) or
 /// `daRetry` (run the operation again).
-using TDataSetErrorEvent =
-    std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
+using TDataSetErrorEvent = std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 /// Filter event (stored for descendants that filter records).
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
@@ -311,54 +310,54 @@ class TDataSet : public TComponent {
   // it raises the abstract-method error (`IsCursorOpen` answers false).
 
   /// A new record buffer for the ring.
-  virtual TRecordBuffer AllocRecordBuffer() ;
+  virtual TRecordBuffer AllocRecordBuffer();
   /// Releases a buffer from `AllocRecordBuffer` and sets it to null.
-  virtual void FreeRecordBuffer(TRecordBuffer& Buffer) ;
+  virtual void FreeRecordBuffer(TRecordBuffer& Buffer);
   /// Prepares `Buffer` for a new record: `InternalInitRecord`,
   /// `ClearCalcFields`, flag `bfInserted`.
   virtual void InitRecord(TRecordBuffer Buffer);
   /// Sets the data part of a buffer to the values of a new record.
-  virtual void InternalInitRecord(TRecordBuffer Buffer) ;
+  virtual void InternalInitRecord(TRecordBuffer Buffer);
   /// Fetches the record at (`gmCurrent`), after (`gmNext`) or before
   /// (`gmPrior`) the cursor into `Buffer` and moves the cursor onto it.
   /// `DoCheck`: raise on errors rather than answer `grError`.
-  virtual TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) ;
+  virtual TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck);
   /// Size of a record's data (the descendant's own layout).
-  virtual int GetRecordSize() ;
+  virtual int GetRecordSize();
   /// Copies the buffer's `BookmarkSize` bookmark bytes to `Data`, and back.
-  virtual void GetBookmarkData(TRecordBuffer Buffer, void* Data) ;
-  virtual void SetBookmarkData(TRecordBuffer Buffer, const void* Data) ;
-  virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) ;
-  virtual void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) ;
+  virtual void GetBookmarkData(TRecordBuffer Buffer, void* Data);
+  virtual void SetBookmarkData(TRecordBuffer Buffer, const void* Data);
+  virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer);
+  virtual void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value);
   /// Leading bookmark bytes that carry data; `CompareBookmarks` reads only
   /// these. The base: all `BookmarkSize` bytes.
   virtual int BookmarkKeySize();
   /// Cursor before the first record, and after the last.
-  virtual void InternalFirst() ;
-  virtual void InternalLast() ;
+  virtual void InternalFirst();
+  virtual void InternalLast();
   /// Cursor on the bookmarked record (`BookmarkSize` bytes).
-  virtual void InternalGotoBookmark(const void* Bookmark) ;
+  virtual void InternalGotoBookmark(const void* Bookmark);
   /// Cursor on the record held in `Buffer`.
-  virtual void InternalSetToRecord(TRecordBuffer Buffer) ;
+  virtual void InternalSetToRecord(TRecordBuffer Buffer);
   /// Opens the cursor: field definitions, fields (`CreateFields` when
   /// `DefaultFields`), `BindFields(true)`, the descendant's layout.
-  virtual void InternalOpen() ;
+  virtual void InternalOpen();
   /// Closes the cursor: `BindFields(false)`, `DestroyFields` when
   /// `DefaultFields`, the descendant's own release.
-  virtual void InternalClose() ;
-  virtual void InternalInitFieldDefs() ;
+  virtual void InternalClose();
+  virtual void InternalInitFieldDefs();
   /// Reports a caught exception (call inside a `catch` block); the base hands
   /// it to the application object.
   virtual void InternalHandleException();
-  virtual bool IsCursorOpen() ;
+  virtual bool IsCursorOpen();
   /// Edit cycle steps; each runs after `UpdateCursorPos`.
   virtual void InternalEdit();
   virtual void InternalInsert();
-  virtual void InternalPost() ;
+  virtual void InternalPost();
   virtual void InternalCancel();
-  virtual void InternalDelete() ;
+  virtual void InternalDelete();
   /// Writes a complete record held in `Buffer`.
-  virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append) ;
+  virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append);
   /// Re-reads the data; the base does nothing.
   virtual void InternalRefresh();
   /// Opens the cursor: `InternalInitFieldDefs` only (`InfoQuery`), or the

@@ -55,7 +55,6 @@ enum TDataAction : std::uint8_t { daFail, daAbort, daRetry };
 /// Kind of change handed to the cached-update events.
 enum TUpdateKind : std::uint8_t { ukModify, ukInsert, ukDelete };
 
-
 /// A record buffer: raw bytes allocated by the dataset's `AllocRecordBuffer`
 /// and laid out by the dataset; read and written with `memcpy`.
 using TRecordBuffer = std::byte*;

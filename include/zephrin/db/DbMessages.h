@@ -22,12 +22,10 @@ inline constexpr char SFieldRequired[] = "Field '%s' must have a value";
 inline constexpr char SDataSetMissing[] = "Field '%s' has no dataset";
 inline constexpr char SFieldAccessError[] = "Cannot access field '%s' as type %s";
 inline constexpr char SFieldTypeMismatch[] = "Type mismatch for field '%s', expecting: %s actual: %s";
-inline constexpr char SFieldRangeError[] =
-    "%s is not a valid value for field '%s'. The allowed range is %s to %s";
+inline constexpr char SFieldRangeError[] = "%s is not a valid value for field '%s'. The allowed range is %s to %s";
 inline constexpr char SFieldValueError[] = "Invalid value for field '%s'";
 inline constexpr char SInvalidIntegerValue[] = "'%s' is not a valid integer value for field '%s'";
-inline constexpr char SInvalidFloatValue[] =
-    "'%s' is not a valid floating point value for field '%s'";
+inline constexpr char SInvalidFloatValue[] = "'%s' is not a valid floating point value for field '%s'";
 inline constexpr char SInvalidBoolValue[] = "'%s' is not a valid boolean value";
 inline constexpr char SInvalidFieldSize[] = "Invalid field size";
 inline constexpr char SUnknownFieldType[] = "Field '%s' is of an unknown type";

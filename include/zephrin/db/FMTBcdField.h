@@ -24,7 +24,8 @@ namespace zephrin {
 /// | `AsFloat` | the nearest double |
 /// | `SetAsFloat` | the shortest decimal text of the double (1.005 is stored as 1.005) |
 /// | `AsCurrency` / `AsInteger` | rounded half away from zero; a value outside their range raises |
-/// | `AsVariant` | the exact text as a string variant (Null when null), so that a value copied between fields stays exact |
+/// | `AsVariant` | the exact text as a string variant (Null when null), so that a value copied between fields stays
+/// exact |
 class TFMTBCDField : public TNumericField {
  public:
   explicit TFMTBCDField(TComponent* AOwner);

@@ -190,8 +190,7 @@ class TField : public TComponent {
   /// Raises "Cannot access field '<name>' as type <TypeName>".
   [[noreturn]] void AccessError(const char* TypeName) const;
   /// Raises the error of a value that does not suit the field.
-  [[noreturn]] void RangeError(const std::string& Value, const std::string& Min,
-                               const std::string& Max) const;
+  [[noreturn]] void RangeError(const std::string& Value, const std::string& Min, const std::string& Max) const;
   /// Raises when the field has no dataset.
   void CheckDataSet() const;
   /// Raises the open-dataset error when the dataset is active.

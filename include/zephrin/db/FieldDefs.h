@@ -21,8 +21,7 @@ class TFieldDefs;
 /// `GetFieldData` receives through `TField::FieldNo`).
 class TFieldDef : public TPersistent {
  public:
-  TFieldDef(TFieldDefs* AOwner, std::string AName, TFieldType ADataType, int ASize,
-            bool ARequired, int AFieldNo);
+  TFieldDef(TFieldDefs* AOwner, std::string AName, TFieldType ADataType, int ASize, bool ARequired, int AFieldNo);
 
   const std::string& Name() const { return FName; }
   void SetName(std::string Value) { FName = std::move(Value); }
@@ -79,11 +78,9 @@ class TFieldDefs : public TPersistent {
   TFieldDef* operator[](int Index) const { return Items(Index); }
 
   /// Adds a definition; its field number is its position + 1.
-  TFieldDef* Add(const std::string& Name, TFieldType DataType, int Size = 0,
-                 bool Required = false);
+  TFieldDef* Add(const std::string& Name, TFieldType DataType, int Size = 0, bool Required = false);
   /// Adds a definition with an explicit field number.
-  TFieldDef* AddFieldDef(const std::string& Name, TFieldType DataType, int Size,
-                         bool Required, int FieldNo);
+  TFieldDef* AddFieldDef(const std::string& Name, TFieldType DataType, int Size, bool Required, int FieldNo);
   void Clear();
   /// Position of the definition named `Name` (ignoring case), or -1.
   int IndexOf(const std::string& Name) const;

@@ -14,8 +14,8 @@ namespace zephrin {
 /// `SQLBulkOperations` need: next, absolute and relative scrolling, no-change
 /// locking, positioning, positioned update and delete, bulk add.
 inline constexpr std::array<SQLUINTEGER, 8> SetPosCapabilities = {
-    SQL_CA1_NEXT,           SQL_CA1_ABSOLUTE,     SQL_CA1_RELATIVE,   SQL_CA1_LOCK_NO_CHANGE,
-    SQL_CA1_POS_POSITION,   SQL_CA1_POS_UPDATE,   SQL_CA1_POS_DELETE, SQL_CA1_BULK_ADD,
+    SQL_CA1_NEXT,         SQL_CA1_ABSOLUTE,   SQL_CA1_RELATIVE,   SQL_CA1_LOCK_NO_CHANGE,
+    SQL_CA1_POS_POSITION, SQL_CA1_POS_UPDATE, SQL_CA1_POS_DELETE, SQL_CA1_BULK_ADD,
 };
 
 /// What a static cursor needs to browse in both directions: next and
@@ -65,9 +65,8 @@ constexpr TCursorMode ChooseCursorMode(SQLUINTEGER Keyset, SQLUINTEGER Static) {
 /// `EODBCError` is raised; the caller releases it with `FreeConnection`
 /// alone (it was never connected). The password is used for the log-on only
 /// and appears in no message.
-SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName,
-                  const std::string& UserName, const std::string& Password,
-                  TCursorMode& CursorMode);
+SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, const std::string& UserName,
+                  const std::string& Password, TCursorMode& CursorMode);
 
 /// Ends a connection (`SQLDisconnect`); a failure raises `EODBCError`.
 SQLRETURN Disconnect(SQLHDBC& Dbc);

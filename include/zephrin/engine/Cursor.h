@@ -97,8 +97,7 @@ class TODBC {
   /// description and for positioned statements. With `ProcFlag` the columns
   /// come from the procedure describer (`SetProcedureDescriber`).
   /// Raises `EODBCError` when describing fails.
-  TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
-        bool ProcFlag);
+  TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode, bool ProcFlag);
   /// Frees the pending long values and every buffer; leaves the handles alone.
   ~TODBC();
   TODBC(const TODBC&) = delete;

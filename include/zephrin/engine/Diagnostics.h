@@ -40,8 +40,7 @@ enum TDiagSilence : unsigned {
 /// The diagnostic text of every record of `Handle`, in record order; the
 /// first record's SQLSTATE goes to `SqlState` (empty without records).
 /// `Count` receives the number of records.
-std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState,
-                           int& Count);
+std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState, int& Count);
 
 /// Reports the failure of the ODBC call `CallName`, which answered
 /// `RetCode` on `Handle`:
@@ -55,16 +54,15 @@ std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string
 /// 5. otherwise raises `EODBCError` with the text, or, when the call left no
 ///    record, with "ODBC32 error " and a sentence naming the call and its
 ///    return code: a failure never passes silently.
-void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode,
-                       std::string& SqlState, bool FreeHandle, const char* CallName = nullptr,
-                       unsigned Silence = dsNone);
+void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode, std::string& SqlState,
+                       bool FreeHandle, const char* CallName = nullptr, unsigned Silence = dsNone);
 
 /// Hands a failed call to `ReportDiagnostics` and returns `RetCode`. A call
 /// fails when it did not succeed (see `Succeeded`); a strict step also
 /// treats `SQL_SUCCESS_WITH_INFO` as a failure, which shows the driver's text
 /// as information without raising.
-SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle,
-                      const char* CallName, bool Strict = false);
+SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName,
+                      bool Strict = false);
 
 /// The text raised for a failed call that left no diagnostic record.
 std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode);

@@ -41,8 +41,7 @@ inline constexpr char SFieldReadOnly[] = "Field '%s' cannot be modified";
 /// ("TOBDCUpdateSQL"); applications may match it.
 inline constexpr char SNoUpdateObject[] =
     "Cannot process the update because there is no TOBDCUpdateSQL attached to the Query";
-inline constexpr char SNoDatabaseAssigned[] =
-    "The database property of '%s' must be linked to an ODBCDataBase";
+inline constexpr char SNoDatabaseAssigned[] = "The database property of '%s' must be linked to an ODBCDataBase";
 inline constexpr char SDatabaseOpen[] = "Cannot perform this operation on an open database";
 inline constexpr char SDatabaseClosed[] = "Cannot perform this operation on a closed database";
 inline constexpr char SSessionActive[] = "Cannot perform this operation on an active session";

@@ -135,7 +135,7 @@ TParamLayout LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, co
 ///
 /// A failing `SQLBindParameter` stops the binding without raising and its
 /// code is returned; the next execution reports it.
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout,
-                     bool IndicatorsOnly, SQLLEN* Indicators, unsigned char* Buffer);
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, bool IndicatorsOnly,
+                     SQLLEN* Indicators, unsigned char* Buffer);
 
 }  // namespace zephrin

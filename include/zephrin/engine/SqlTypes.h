@@ -60,8 +60,8 @@ inline constexpr TFieldClass fcTIMESTAMP = 11;  ///< date and time
 inline constexpr TFieldClass fcUINT16 = 12;     ///< unsigned 16-bit integer
 inline constexpr TFieldClass fcINT32ALT = 13;   ///< a second 32-bit integer code
 // 14 and 16 are reserved.
-inline constexpr TFieldClass fcVARBYTES = 15;   ///< variable-length bytes
-inline constexpr TFieldClass fcCURSOR = 17;     ///< nested cursor
+inline constexpr TFieldClass fcVARBYTES = 15;  ///< variable-length bytes
+inline constexpr TFieldClass fcCURSOR = 17;    ///< nested cursor
 /// Number of field class codes (0 to 17).
 inline constexpr int FieldClassCount = 18;
 

@@ -115,8 +115,7 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
   /// Checks a new name (identifier form and uniqueness); see `SetName`.
-  virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
-                              const std::string& NewName);
+  virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
 
  private:
   void Insert(TComponent* AComponent);

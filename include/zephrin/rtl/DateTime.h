@@ -75,8 +75,7 @@ TDateTime Time();
 /// n, nn, s, ss, z, zzz, t (short time), tt (long time), am/pm, a/p, ampm,
 /// "/" (date separator), ":" (time separator), and text in quotes, copied.
 std::string FormatDateTime(std::string_view Format, TDateTime DateTime);
-std::string FormatDateTime(std::string_view Format, TDateTime DateTime,
-                           const TFormatSettings& Settings);
+std::string FormatDateTime(std::string_view Format, TDateTime DateTime, const TFormatSettings& Settings);
 
 /// "c", "ddddd" and "tt" of `FormatDateTime`.
 std::string DateTimeToStr(TDateTime DateTime);

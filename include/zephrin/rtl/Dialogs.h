@@ -50,8 +50,7 @@ TModalResult ModalResultOf(TMsgDlgBtn Button);
 /// Hands the dialog to the installed presenter and returns its answer.
 /// Never raises: a presenter that fails is reported on standard error and
 /// the answer is `mrCancel`.
-TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                        int HelpCtx = 0);
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 
 /// A message with a single OK button (`mtCustom`).
 void ShowMessage(const std::string& Msg);

@@ -14,8 +14,7 @@ class TComponent;
 /// Base of every error the library raises: a message and a help context.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string Msg, int HelpContext = 0)
-      : FMessage(std::move(Msg)), FHelpContext(HelpContext) {}
+  explicit Exception(std::string Msg, int HelpContext = 0) : FMessage(std::move(Msg)), FHelpContext(HelpContext) {}
 
   const std::string& Message() const noexcept { return FMessage; }
   void SetMessage(std::string Value) { FMessage = std::move(Value); }

@@ -20,8 +20,8 @@ class FormatArg {
   enum Kind : std::uint8_t { Integer, Float, Text };
 
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-  FormatArg(T v) : FKind(Integer), FInt(static_cast<std::int64_t>(v)) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) FormatArg(T v)
+      : FKind(Integer), FInt(static_cast<std::int64_t>(v)) {}
   FormatArg(double v) : FKind(Float), FFloat(v) {}
   FormatArg(char) = delete;
   FormatArg(bool) = delete;
@@ -69,8 +69,7 @@ std::string FloatToStr(double Value, const TFormatSettings& Settings);
 /// digits (ffExponent). A fixed value with more than `Precision` digits
 /// before the decimal point is shown in scientific form.
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
-std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
-                        const TFormatSettings& Settings);
+std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings);
 
 /// Text to float with the decimal separator of `Settings`; blanks around the
 /// number are ignored, thousand separators are not accepted. `StrToFloat`

@@ -51,9 +51,7 @@ class TPackedSet {
   friend constexpr bool operator==(TPackedSet a, TPackedSet b) { return a.FBits == b.FBits; }
 
  private:
-  static constexpr Storage Bit(E v) {
-    return static_cast<Storage>(Storage{1} << static_cast<unsigned>(v));
-  }
+  static constexpr Storage Bit(E v) { return static_cast<Storage>(Storage{1} << static_cast<unsigned>(v)); }
   Storage FBits = 0;
 };
 

@@ -18,8 +18,7 @@ class TPresenter {
   /// Shows `Form` modally; returns how it was closed.
   virtual TModalResult ShowModal(TForm& Form) = 0;
   /// Shows a message dialog; returns the button chosen.
-  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
-                                  TMsgDlgButtons Buttons, int HelpCtx) = 0;
+  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) = 0;
 };
 
 /// The caption a presenter shows for a message dialog of `DlgType`:
@@ -33,8 +32,7 @@ const char* MsgDlgTypeCaption(TMsgDlgType DlgType);
 class TStandardErrorPresenter : public TPresenter {
  public:
   TModalResult ShowModal(TForm& Form) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                          int HelpCtx) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
 };
 
 /// The installed presenter (never null).
@@ -47,8 +45,7 @@ std::shared_ptr<TPresenter> SetPresenter(std::shared_ptr<TPresenter> Presenter);
 /// one before.
 class TPresenterScope {
  public:
-  explicit TPresenterScope(std::shared_ptr<TPresenter> Presenter)
-      : FPrevious(SetPresenter(std::move(Presenter))) {}
+  explicit TPresenterScope(std::shared_ptr<TPresenter> Presenter) : FPrevious(SetPresenter(std::move(Presenter))) {}
   TPresenterScope(const TPresenterScope&) = delete;
   TPresenterScope& operator=(const TPresenterScope&) = delete;
   ~TPresenterScope() { SetPresenter(std::move(FPrevious)); }

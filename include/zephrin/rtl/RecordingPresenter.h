@@ -26,8 +26,7 @@ class TRecordingPresenter : public TPresenter {
   using TFormHandler = std::function<TModalResult(TForm& Form)>;
 
   TModalResult ShowModal(TForm& Form) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                          int HelpCtx) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
 
   /// Queues the answer of the next message dialog.
   void ScriptMessageResult(TModalResult Result);

@@ -50,8 +50,7 @@ class TScriptedPresenter : public TPresenter {
   TScriptedPresenter& Then(TStep Step);
 
   TModalResult ShowModal(TForm& Form) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                          int HelpCtx) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
 
   std::vector<TShown> Shown() const;
   std::vector<std::string> Messages() const;

@@ -43,9 +43,7 @@ class TSet {
   friend constexpr bool operator==(TSet a, TSet b) { return a.FBits == b.FBits; }
 
  private:
-  static constexpr std::uint64_t Bit(E v) {
-    return std::uint64_t{1} << static_cast<unsigned>(v);
-  }
+  static constexpr std::uint64_t Bit(E v) { return std::uint64_t{1} << static_cast<unsigned>(v); }
   std::uint64_t FBits = 0;
 };
 

@@ -32,8 +32,7 @@ class TTerminalPresenter : public TPresenter {
   explicit TTerminalPresenter(int InFd = 0, int OutFd = 1);
 
   TModalResult ShowModal(TForm& Form) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                          int HelpCtx) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
 
  private:
   void Write(const std::string& S) const;

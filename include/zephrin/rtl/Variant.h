@@ -109,9 +109,9 @@ class Variant {
   std::int64_t IntegerInRange(std::int64_t Low, std::int64_t High, std::uint16_t ToType) const;
 
   std::uint16_t FVType = varEmpty;
-  std::int64_t FInt = 0;     // smallint, integer, byte, Boolean, currency
-  double FFloat = 0;         // single, double, date
-  std::string FString;       // OLE string, string
+  std::int64_t FInt = 0;  // smallint, integer, byte, Boolean, currency
+  double FFloat = 0;      // single, double, date
+  std::string FString;    // OLE string, string
   std::vector<Variant> FArray;
   int FLowBound = 0;
 };

@@ -41,9 +41,7 @@ class TMemoryFiler : public TBinaryPropertyFiler {
 // The application's own monitor client.
 class TMonitorClient : public ISMClient {
  public:
-  bool RegisterClient(std::intptr_t, const std::string&, TObject*, TSMSignalEvent) override {
-    return false;
-  }
+  bool RegisterClient(std::intptr_t, const std::string&, TObject*, TSMSignalEvent) override { return false; }
   void UnregisterClient(TObject*) override {}
 };
 
@@ -172,18 +170,16 @@ int main() {
         {new TIntegerField(&Owner), ftInteger},   {new TWordField(&Owner), ftWord},
         {new TAutoIncField(&Owner), ftAutoInc},   {new TFloatField(&Owner), ftFloat},
         {new TCurrencyField(&Owner), ftCurrency}, {new TBCDField(&Owner), ftBCD},
-        {new TFMTBCDField(&Owner), ftFMTBcd},
-        {new TBooleanField(&Owner), ftBoolean},   {new TDateField(&Owner), ftDate},
-        {new TTimeField(&Owner), ftTime},         {new TDateTimeField(&Owner), ftDateTime},
-        {new TBytesField(&Owner), ftBytes},       {new TVarBytesField(&Owner), ftVarBytes},
-        {new TBlobField(&Owner), ftBlob},         {new TMemoField(&Owner), ftMemo},
-        {new TGraphicField(&Owner), ftGraphic},
+        {new TFMTBCDField(&Owner), ftFMTBcd},     {new TBooleanField(&Owner), ftBoolean},
+        {new TDateField(&Owner), ftDate},         {new TTimeField(&Owner), ftTime},
+        {new TDateTimeField(&Owner), ftDateTime}, {new TBytesField(&Owner), ftBytes},
+        {new TVarBytesField(&Owner), ftVarBytes}, {new TBlobField(&Owner), ftBlob},
+        {new TMemoField(&Owner), ftMemo},         {new TGraphicField(&Owner), ftGraphic},
     };
     for (const auto& F : Fields)
       Check(F.Field->DataType() == F.Type, std::string("field type ") + FieldTypeName(F.Type));
     Check(Owner.ComponentCount() == static_cast<int>(std::size(Fields)), "fields owned");
-    Check(dynamic_cast<TBlobField*>(CreateFieldOfType(ftGraphic, &Owner)) != nullptr,
-          "CreateFieldOfType(ftGraphic)");
+    Check(dynamic_cast<TBlobField*>(CreateFieldOfType(ftGraphic, &Owner)) != nullptr, "CreateFieldOfType(ftGraphic)");
   }
 
   // Parameters written and read through the application's filer.
@@ -193,8 +189,7 @@ int main() {
     Params.CreateParam(ftDate, "Since", ptInput)->SetAsDate(EncodeDate(2024, 2, 29));
     app::TMemoryFiler Writer(true);
     Params.DefineProperties(Writer);
-    Check(Writer.Names == std::vector<std::string>{"Data"} && Writer.Stream.Size() > 0,
-          "Data written");
+    Check(Writer.Names == std::vector<std::string>{"Data"} && Writer.Stream.Size() > 0, "Data written");
     app::TMemoryFiler Reader(false);
     Reader.Stream.CopyFrom(Writer.Stream, 0);
     TODBCParams Back;
@@ -216,8 +211,7 @@ int main() {
     Table.SetDataBase(&Db);
     TDataSource Source(nullptr);
     Source.SetDataSet(&Table);
-    Check(!Db.GetConnected() && !Table.GetActive() && Table.GetDataBase() == &Db,
-          "database and table");
+    Check(!Db.GetConnected() && !Table.GetActive() && Table.GetDataBase() == &Db, "database and table");
     Check(Session != nullptr && Sessions->GetCount() >= 1, "default session");
     TODBCLoginDialog Dialog(nullptr);
     Check(Dialog.Password() != nullptr, "login dialog");
