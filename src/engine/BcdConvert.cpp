@@ -1,3 +1,7 @@
+// Conversion between the packed decimal record of BCD fields and currency.
+// Reading accumulates the digits in extended floating point under nearest
+// rounding and puts the caller's floating-point settings back afterwards;
+// writing rounds and splits the digits in exact integer arithmetic.
 #include "zephrin/engine/BcdConvert.h"
 
 #include <cfenv>

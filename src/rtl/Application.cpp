@@ -1,3 +1,7 @@
+// The application object and exception reporting: an exception goes to the
+// OnException handler or else to an error dialog, EAbort shows nothing, and
+// what the handler or dialog fails to show goes to standard error. The object
+// is created as the library loads, making the loading thread its main thread.
 #include "zephrin/rtl/Application.h"
 
 #include <cstdio>

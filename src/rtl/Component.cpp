@@ -1,3 +1,6 @@
+// TComponent: owning and destroying components, checked unique names, state
+// flags, and the removal notices sent to the owner's components and to the
+// components of other owners that asked for them.
 #include "zephrin/rtl/Component.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Dates and times: day numbers from 0001-01-01, encoding and decoding, time
+// stamps, the current local time, and the formatting and parsing of texts as
+// the format settings say.
 #include "zephrin/rtl/DateTime.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Message dialogs and the modal result of each button. A dialog is shown by
+// the installed presenter; when that fails, the text goes to standard error and
+// the answer is Cancel, so that showing a dialog never raises.
 #include "zephrin/rtl/Dialogs.h"
 
 #include <cstdio>

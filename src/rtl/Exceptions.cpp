@@ -1,3 +1,6 @@
+// The routines that raise the framework's exceptions: database errors, named
+// after the component when it has a name, the silent abort, and the abstract
+// and integer overflow errors.
 #include "zephrin/rtl/Exceptions.h"
 
 #include "zephrin/rtl/Component.h"

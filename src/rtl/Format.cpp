@@ -1,3 +1,7 @@
+// Messages and numbers as text: Format, floats and currency to text and back
+// under the application's settings, and the fixed form with a point that
+// drivers read and write. Floats shown to the user are rounded half away from
+// zero on the shortest digits that read back as the same float.
 #include "zephrin/rtl/Format.h"
 
 #include <algorithm>

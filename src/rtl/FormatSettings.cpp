@@ -1,3 +1,6 @@
+// The installed format settings and the fixed settings of driver texts. Values
+// are converted row by row, so each thread keeps its own copy of the installed
+// settings and takes the lock only after a new installation.
 #include "zephrin/rtl/FormatSettings.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// TList: the operations of the pointer list, each index checked; an index out
+// of range raises EListError naming the index.
 #include "zephrin/rtl/List.h"
 
 #include <algorithm>

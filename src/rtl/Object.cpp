@@ -1,3 +1,7 @@
+// The root classes: TObject's class name, read from the demangled run-time
+// type, the invalid cast error, and TPersistent's assignment, which hands over
+// to the source and raises the assignment error when neither side knows the
+// other.
 #include "zephrin/rtl/Object.h"
 
 #include <cxxabi.h>

@@ -1,3 +1,6 @@
+// The installed presenter, and the one used when none is: it writes message
+// dialogs to standard error, answers OK where offered and otherwise the most
+// cautious button, and cancels every form.
 #include "zephrin/rtl/Presenter.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The recording presenter for tests: it keeps every message dialog shown,
+// answers from its script and then with a default result, and hands forms to a
+// handler, run outside the lock since it may show dialogs itself.
 #include "zephrin/rtl/RecordingPresenter.h"
 
 namespace zephrin {

@@ -1,3 +1,6 @@
+// The screen cursor: setting it tells every observer and ignores their
+// failures, since the cursor is set on the way out of failing calls. The object
+// is never destroyed, so it still works while the process exits.
 #include "zephrin/rtl/Screen.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Text helpers: ASCII case changes, trimming of blanks and control characters,
+// case-insensitive comparison, quoting, and integer conversion of decimal or
+// hexadecimal ("$" or "0x") texts, the most negative value included.
 #include "zephrin/rtl/StrUtils.h"
 
 #include <charconv>

@@ -1,3 +1,7 @@
+// The streams: the operations every TStream shares, memory streams, file
+// streams over POSIX descriptors and string streams. Memory and string streams
+// share their seek, read and write rules and grow, filled with zeros, when
+// written past their end.
 #include "zephrin/rtl/Stream.h"
 
 #include <fcntl.h>

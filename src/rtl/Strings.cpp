@@ -1,3 +1,7 @@
+// TStrings and TStringList: lines as text with CR LF, comma text, name=value
+// access, update brackets with their change notices, loading and saving
+// through streams, and the sorted list; also ExtractFieldName, which reads one
+// name of a semicolon-separated list.
 #include "zephrin/rtl/Strings.h"
 
 #include <algorithm>

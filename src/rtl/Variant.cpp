@@ -1,3 +1,6 @@
+// Variant: construction of each kind, conversions between kinds (to integers
+// and from currency rounding half to even), one-dimensional arrays, and
+// comparison by value across kinds.
 #include "zephrin/rtl/Variant.h"
 
 #include <cfloat>

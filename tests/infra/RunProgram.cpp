@@ -1,3 +1,6 @@
+// Runs a program in a child process with a changed environment (entries
+// replaced, added or removed) and collects its standard output and error
+// through one pipe, with its exit code.
 #include "RunProgram.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,6 @@
+// The application object and its neighbours: exception reporting, the main
+// thread, ownership and title, message dialogs through recording, default and
+// failing presenters, the screen cursor guard and the critical section.
 #include "zephrin/rtl/Application.h"
 
 #include <gtest/gtest.h>

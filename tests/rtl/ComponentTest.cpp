@@ -1,3 +1,6 @@
+// Components: ownership and destruction order, removal notices within an owner
+// and across owners, state flags, name checks, and destruction that goes on
+// when a notification handler fails.
 #include "zephrin/rtl/Component.h"
 
 #include <gtest/gtest.h>

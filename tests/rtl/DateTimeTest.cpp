@@ -1,3 +1,6 @@
+// Dates and times: day numbering of time stamps over every day, encoding
+// errors, dates before 1899-12-30, millisecond round trips, the day of the
+// week, formatting patterns, and parsing texts under different settings.
 #include "zephrin/rtl/DateTime.h"
 
 #include <gtest/gtest.h>

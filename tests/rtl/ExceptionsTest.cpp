@@ -1,3 +1,6 @@
+// The exception classes and the raising routines: database errors named after
+// their component, messages, help contexts, and the families the classes belong
+// to.
 #include "zephrin/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>

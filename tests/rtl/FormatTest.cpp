@@ -1,3 +1,6 @@
+// Messages and numbers as text: Format's substitutions and errors, float and
+// currency texts under the settings, driver texts whatever the locale, new
+// settings reaching every thread, and the text helpers.
 #include "zephrin/rtl/Format.h"
 
 #include <gtest/gtest.h>

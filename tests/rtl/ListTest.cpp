@@ -1,3 +1,5 @@
+// TList: keeping, moving and removing pointers, and the list error naming the
+// index for every index out of range.
 #include "zephrin/rtl/List.h"
 
 #include <gtest/gtest.h>

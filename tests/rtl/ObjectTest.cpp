@@ -1,3 +1,5 @@
+// The root classes: class names without namespace, assignment handed over to
+// the source or refused with the assignment error, and checked casts.
 #include "zephrin/rtl/Object.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Streams: seeking, reading, writing, gaps and copying alike on every kind of
+// stream, then the memory stream's errors and file streams that keep their
+// content and name the file in their failures.
 #include "zephrin/rtl/Stream.h"
 
 #include <gtest/gtest.h>

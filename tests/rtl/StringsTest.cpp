@@ -1,3 +1,6 @@
+// String lists: text and line breaks, name=value access, searching, change
+// notification and update brackets, index errors, assignment, sorting, comma
+// text, streams, and the splitting of field name lists.
 #include "zephrin/rtl/Strings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Variants: the kind each constructor gives, conversions between kinds and
+// their errors, comparison by value across kinds, and variant arrays.
 #include "zephrin/rtl/Variant.h"
 
 #include <gtest/gtest.h>
