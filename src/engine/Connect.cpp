@@ -59,8 +59,10 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, 
     Dbc = SQL_NULL_HDBC;
     std::string State;
     ReportDiagnostics(SQL_HANDLE_DBC, Old, rc, State, true, "SQLConnect", dsLoginRejected);
-    // Only a rejected log-on comes back here.
-    throw EODBCError(std::string(SODBC32Error) + "28000" + " : " + SUserLoginError);
+    // Only a rejected log-on comes back here; it carries its SQLSTATE and
+    // log-on text as its record.
+    throw EODBCError(std::string(SODBC32Error) + "28000" + " : " + SUserLoginError, {{"28000", 0, SUserLoginError}},
+                     "SQLConnect");
   }
 
   // The keyset word decides alone when it has every capability; the static

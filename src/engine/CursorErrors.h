@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Odbc.h"
@@ -14,13 +16,15 @@ namespace zephrin::cursor_detail {
 [[noreturn]] inline void RaiseDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN Rc, const char* Call) {
   std::string SqlState;
   ReportDiagnostics(HandleType, Handle, Rc, SqlState, false, Call);
-  throw EODBCError(NoDiagnosticText(Call, Rc));
+  throw EODBCError(NoDiagnosticText(Call, Rc), {}, Call != nullptr ? Call : "");
 }
 
 /// Raises `EODBCError` with a text of the engine's own, in the diagnostic
-/// text's form.
+/// text's form, carrying `SqlState` and the text as its one record.
 [[noreturn]] inline void RaiseEngineError(const char* SqlState, const std::string& Text) {
-  throw EODBCError(std::string("ODBC32 error ") + SqlState + " : " + Text + "\r\n");
+  std::vector<TDiagRecord> Records{{SqlState, 0, Text}};
+  std::string Message = DiagnosticText(Records);
+  throw EODBCError(std::move(Message), std::move(Records));
 }
 
 }  // namespace zephrin::cursor_detail

@@ -1,8 +1,9 @@
 // Turning ODBC diagnostic records into EODBCError or an information box.
 #include "zephrin/engine/Diagnostics.h"
 
-#include <array>
-#include <cstring>
+#include <algorithm>
+#include <limits>
+#include <string_view>
 
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Dialogs.h"
@@ -11,8 +12,9 @@ namespace zephrin {
 
 namespace {
 
-// Room for one record's message; longer texts are cut by the driver.
-constexpr SQLSMALLINT MessageBufferSize = 500;
+// Room for one record's message at the first read; a longer message is read
+// again into a buffer of the length the driver reported.
+constexpr SQLSMALLINT MessageBufferSize = 512;
 
 const char* ReturnCodeName(SQLRETURN RetCode) {
   switch (RetCode) {
@@ -27,36 +29,72 @@ const char* ReturnCodeName(SQLRETURN RetCode) {
   }
 }
 
+// Reads record `Number` of `Handle` into `Record`; false when the driver
+// manager has no such record. A message that did not fit the first buffer
+// is read once more into one of the length the first read reported, so a
+// long message is never cut.
+bool ReadRecord(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Number, TDiagRecord& Record) {
+  SQLCHAR State[6] = {};
+  std::string Message(MessageBufferSize, '\0');
+  SQLSMALLINT Length = 0;
+  const auto Read = [&] {
+    return SQLGetDiagRec(HandleType, Handle, Number, State, &Record.NativeError,
+                         reinterpret_cast<SQLCHAR*>(Message.data()), static_cast<SQLSMALLINT>(Message.size()), &Length);
+  };
+  if (!Succeeded(Read())) return false;
+  if (Length >= static_cast<SQLSMALLINT>(Message.size())) {
+    constexpr std::size_t Largest = std::numeric_limits<SQLSMALLINT>::max();
+    Message.assign(std::min(static_cast<std::size_t>(Length) + 1, Largest), '\0');
+    if (!Succeeded(Read())) return false;
+  }
+  State[5] = 0;
+  Record.SqlState = reinterpret_cast<const char*>(State);
+  // The text ends at its terminator, whatever length the driver reported.
+  Message.resize(std::string_view(Message.c_str()).size());
+  Record.Message = std::move(Message);
+  return true;
+}
+
 }  // namespace
 
-std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState, int& Count) {
-  SqlState.clear();
-  Count = 0;
-  std::string Text;
-  if (Handle == SQL_NULL_HANDLE) return Text;
+EODBCError::EODBCError(std::string Msg, std::vector<TDiagRecord> Records, std::string CallName)
+    : Exception(std::move(Msg)), FRecords(std::move(Records)), FCallName(std::move(CallName)) {}
+
+std::string EODBCError::SqlState() const { return FRecords.empty() ? std::string() : FRecords.front().SqlState; }
+
+SQLINTEGER EODBCError::NativeError() const noexcept { return FRecords.empty() ? 0 : FRecords.front().NativeError; }
+
+std::vector<TDiagRecord> DiagnosticRecords(SQLSMALLINT HandleType, SQLHANDLE Handle) {
+  std::vector<TDiagRecord> Records;
+  if (Handle == SQL_NULL_HANDLE) return Records;
   SQLINTEGER Number = 0;
-  SQLRETURN rc = SQLGetDiagField(HandleType, Handle, 0, SQL_DIAG_NUMBER, &Number, sizeof(Number), nullptr);
-  if (!Succeeded(rc) || Number <= 0) return Text;
+  const SQLRETURN Rc = SQLGetDiagField(HandleType, Handle, 0, SQL_DIAG_NUMBER, &Number, sizeof(Number), nullptr);
+  if (!Succeeded(Rc) || Number <= 0) return Records;
   for (SQLSMALLINT Rec = 1; Rec <= Number; ++Rec) {
-    std::array<SQLCHAR, 6> State{};
-    std::array<SQLCHAR, MessageBufferSize> Message{};
-    SQLINTEGER Native = 0;
-    SQLSMALLINT Length = 0;
-    rc = SQLGetDiagRec(HandleType, Handle, Rec, State.data(), &Native, Message.data(), MessageBufferSize, &Length);
-    if (!Succeeded(rc)) break;
-    State.back() = 0;
-    Message.back() = 0;
-    const char* StateText = reinterpret_cast<const char*>(State.data());
-    const char* MessageText = reinterpret_cast<const char*>(Message.data());
-    if (Rec == 1) SqlState = StateText;
+    TDiagRecord Record;
+    if (!ReadRecord(HandleType, Handle, Rec, Record)) break;
+    Records.push_back(std::move(Record));
+  }
+  return Records;
+}
+
+std::string DiagnosticText(const std::vector<TDiagRecord>& Records) {
+  std::string Text;
+  for (const TDiagRecord& Record : Records) {
     Text += SODBC32Error;
-    Text += StateText;
+    Text += Record.SqlState;
     Text += " : ";
-    Text += MessageText;
+    Text += Record.Message;
     Text += "\r\n";
-    ++Count;
   }
   return Text;
+}
+
+std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string& SqlState, int& Count) {
+  const std::vector<TDiagRecord> Records = DiagnosticRecords(HandleType, Handle);
+  SqlState = Records.empty() ? std::string() : Records.front().SqlState;
+  Count = static_cast<int>(Records.size());
+  return DiagnosticText(Records);
 }
 
 std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode) {
@@ -75,21 +113,23 @@ std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode) {
 
 void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode, std::string& SqlState,
                        bool FreeHandle, const char* CallName, unsigned Silence) {
-  int Count = 0;
-  std::string Text = DiagnosticText(HandleType, Handle, SqlState, Count);
+  std::vector<TDiagRecord> Records = DiagnosticRecords(HandleType, Handle);
+  SqlState = Records.empty() ? std::string() : Records.front().SqlState;
   if (FreeHandle && Handle != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, Handle);
 
-  if (Count > 0) {
+  if (!Records.empty()) {
     if ((Silence & dsOptionalFeature) != 0 && SqlState == "HYC00") return;
     if ((Silence & dsLoginRejected) != 0 && SqlState == "28000") return;
   }
   if (RetCode == SQL_SUCCESS_WITH_INFO) {
     // A strict step met an informational answer: show it and end the step.
-    if (Count > 0) MessageDlg(Text, mtInformation, TMsgDlgButtons{mbOK}, 0);
+    if (!Records.empty()) MessageDlg(DiagnosticText(Records), mtInformation, TMsgDlgButtons{mbOK}, 0);
     return;
   }
-  if (Count == 0) throw EODBCError(NoDiagnosticText(CallName, RetCode));
-  throw EODBCError(Text);
+  std::string Call = CallName != nullptr ? CallName : "";
+  if (Records.empty()) throw EODBCError(NoDiagnosticText(CallName, RetCode), {}, std::move(Call));
+  std::string Text = DiagnosticText(Records);
+  throw EODBCError(std::move(Text), std::move(Records), std::move(Call));
 }
 
 SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName, bool Strict) {

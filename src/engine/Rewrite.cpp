@@ -85,7 +85,7 @@ void RollBackToCheckSavepoint(SQLHDBC Connection) {
   try {
     RunSavepointStatement(Connection, SRollBackToCheckSavepoint);
   } catch (const EODBCError& E) {
-    throw ETransactionLost(std::string(STransactionDiscarded) + "\r\n" + E.Message());
+    throw ETransactionLost(std::string(STransactionDiscarded) + "\r\n" + E.Message(), E.Records(), E.CallName());
   }
 }
 
