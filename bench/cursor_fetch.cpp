@@ -148,7 +148,7 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
     long Seen = 0;
     {
       TODBC C(Conn.Dbc, S, T, Conn.Mode, false);
-      ExecuteStatement(S, false);
+      ExecuteStatement(S);
       std::vector<unsigned char> Record(C.Props().RecordSize());
       const Clock::time_point Start = Clock::now();
       C.SetRowSet(RowSet, C.Props().RecordSize(), true, false);
@@ -167,7 +167,7 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
       TODBC Layout(Conn.Dbc, S, T, Conn.Mode, false);
       std::vector<unsigned char> Buffer(Layout.Props().RecordSize());
       Layout.BindColumns(Buffer.data(), false);
-      ExecuteStatement(S, false);
+      ExecuteStatement(S);
       const Clock::time_point Start = Clock::now();
       Seen = Loop(S);
       Time = Seconds(Start);
@@ -198,7 +198,7 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
         SQLBindCol(S, static_cast<SQLUSMALLINT>(I + 1), D.BufferType(), Bytes + D.DataOffset(),
                    static_cast<SQLLEN>(D.BindLength()), reinterpret_cast<SQLLEN*>(Bytes + IndicatorOffset) + I);
       }
-      ExecuteStatement(S, false);
+      ExecuteStatement(S);
       const Clock::time_point Start = Clock::now();
       for (SQLRETURN Rc = SQLFetchScroll(S, SQL_FETCH_ABSOLUTE, 1); Succeeded(Rc);
            Rc = SQLFetchScroll(S, SQL_FETCH_NEXT, 0))

@@ -8,7 +8,6 @@
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Types.h"
 #include "zephrin/engine/Cursor.h"
-#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Application.h"
@@ -115,12 +114,10 @@ SQLHSTMT TODBCDataSet::CreateHandle() { return nullptr; }
 
 void TODBCDataSet::DestroyHandle() {
   FCursor.reset();
-  ForgetCursorName(FHandle);
-  SQLHSTMT Statement = FHandle;
-  FreeStatement(Statement);
+  FHandle.Free();
 }
 
-SQLRETURN TODBCDataSet::ExecDirect() { return ExecuteStatement(FHandle, true); }
+SQLRETURN TODBCDataSet::ExecDirect() { return ExecuteStatement(FHandle.Handle(), TExecute::CloseCursorFirst); }
 
 void TODBCDataSet::OpenCursor(bool InfoQuery) {
   if (FDatabase == nullptr) DatabaseErrorFmt(SNoDatabaseAssigned, {Name()});
@@ -130,13 +127,13 @@ void TODBCDataSet::OpenCursor(bool InfoQuery) {
     ExecDirect();
     return;
   }
-  FHandle = CreateHandle();
-  if (FHandle == nullptr) DatabaseError(SHandleError);
+  FHandle = TStatement::Adopt(CreateHandle());
+  if (!FHandle) DatabaseError(SHandleError);
   // Statements of a connection that cannot scroll are forward-only (they
   // were prepared so); the dataset then keeps the unidirectional rules.
   FForwardOnly = FUniDirectionalProp || FDatabase->CursorMode() == cmNone;
   FLastPending = false;
-  ExecuteStatement(FHandle, false);
+  ExecuteStatement(FHandle.Handle(), TExecute::AsPrepared);
   FCursor->SetRowSet(FRowSetSize, FCursor->Props().RecordSize(), true, FForwardOnly);
   TDataSet::OpenCursor(InfoQuery);
 }
@@ -210,13 +207,14 @@ void TODBCDataSet::CloseCursor() {
   TDataSet::CloseCursor();
   FLastPending = false;
   FLastRow.clear();
-  if (!FExecPending && FHandle != nullptr) {
-    // The handle is gone whatever its release answers.
+  if (!FExecPending && FHandle) {
+    // The handle is gone whatever its release answers: what a failing
+    // `DestroyHandle` left is released quietly, after the cursor on it.
     struct TClear {
       TODBCDataSet& D;
       ~TClear() {
-        D.FHandle = nullptr;
         D.FCursor.reset();
+        D.FHandle = TStatement();
       }
     } Clear{*this};
     DestroyHandle();

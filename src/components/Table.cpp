@@ -3,7 +3,6 @@
 
 #include "zephrin/components/Database.h"
 #include "zephrin/engine/Cursor.h"
-#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/engine/Prepare.h"
@@ -34,21 +33,16 @@ SQLHSTMT TODBCTable::CreateHandle() {
 SQLHSTMT TODBCTable::GetHandle() {
   const ODBCOpenMode OpenMode = ReadOnly() ? ODBCREADONLY : ODBCREADWRITE;
   SetStatementText("SELECT * FROM " + FTableName);
-  SQLHSTMT Statement = AllocStatement(GetDBHandle());
-  try {
-    TStmt Stmt;
-    GetStmtRecord(Stmt);
-    PrepareCursorStatement(Statement, BuildStatementText(Stmt), OpenMode, UniDirectional(),
-                           GetDataBase()->CursorMode());
-    SetCursor(std::make_unique<TODBC>(GetDBHandle(), Statement, FTableName, GetDataBase()->CursorMode(), false));
-  } catch (...) {
-    // A statement that could not be prepared or described is released at
-    // once; the table stays closed with no handle.
-    ForgetCursorName(Statement);
-    SQLFreeHandle(SQL_HANDLE_STMT, Statement);
-    throw;
-  }
-  return Statement;
+  const TCursorDirection Direction = UniDirectional() ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable;
+  // A statement that cannot be prepared or described is released on the way
+  // out; the table stays closed with no handle.
+  TStatement Statement(GetDBHandle());
+  TStmt Stmt;
+  GetStmtRecord(Stmt);
+  PrepareCursorStatement(Statement.Handle(), BuildStatementText(Stmt), OpenMode, Direction,
+                         GetDataBase()->CursorMode());
+  SetCursor(std::make_unique<TODBC>(GetDBHandle(), Statement.Handle(), FTableName, GetDataBase()->CursorMode(), false));
+  return Statement.Release();
 }
 
 void TODBCTable::DestroyHandle() { TODBCDataSet::DestroyHandle(); }

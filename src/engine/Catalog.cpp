@@ -15,21 +15,6 @@ namespace {
 constexpr SQLSMALLINT DataSourceBufferSize = 50;
 constexpr SQLLEN CatalogNameBufferSize = 256;
 
-// Releases a catalog statement on every way out.
-class TCatalogStatement {
- public:
-  explicit TCatalogStatement(SQLHDBC Dbc) : FStmt(AllocStatement(Dbc)) {}
-  TCatalogStatement(const TCatalogStatement&) = delete;
-  TCatalogStatement& operator=(const TCatalogStatement&) = delete;
-  ~TCatalogStatement() {
-    if (FStmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
-  }
-  SQLHSTMT Handle() const { return FStmt; }
-
- private:
-  SQLHSTMT FStmt;
-};
-
 }  // namespace
 
 SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List) {
@@ -53,8 +38,9 @@ SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List) {
 void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   TStringsUpdate Update(List);
   List.Clear();
-  TCatalogStatement Stmt(Dbc);
-  SQLHSTMT H = Stmt.Handle();
+  // The catalog statement is released on every way out.
+  const TStatement Stmt(Dbc);
+  const SQLHSTMT H = Stmt.Handle();
 
   // Quoted, so that every driver reads both types (the SQLite driver drops
   // "VIEW" from the unquoted "TABLE, VIEW" because of the blank).
@@ -64,7 +50,7 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   if (rc != SQL_SUCCESS) {
     // Strict: an informational answer is shown and ends the listing.
     std::string State;
-    ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, false, "SQLTables");
+    ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLTables");
     return;
   }
 
@@ -86,7 +72,7 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
     if (rc == SQL_NO_DATA) break;
     if (rc != SQL_SUCCESS) {
       std::string State;
-      ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, false, "SQLFetch");
+      ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLFetch");
     }
     Schema.back() = 0;
     Table.back() = 0;

@@ -32,7 +32,7 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, 
     // A failed allocation leaves its diagnostics on the environment.
     Dbc = SQL_NULL_HDBC;
     std::string State;
-    ReportDiagnostics(SQL_HANDLE_ENV, Env, rc, State, false, "SQLAllocHandle");
+    ReportDiagnostics(SQL_HANDLE_ENV, Env, rc, State, TAfterReport::KeepHandle, "SQLAllocHandle");
     return rc;
   }
 
@@ -48,7 +48,7 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, 
     rc = SQLSetConnectAttr(Dbc, A.Attribute, IntegerValue(A.Value), 0);
     if (!Succeeded(rc)) {
       std::string State;
-      ReportDiagnostics(SQL_HANDLE_DBC, Dbc, rc, State, false, "SQLSetConnectAttr");
+      ReportDiagnostics(SQL_HANDLE_DBC, Dbc, rc, State, TAfterReport::KeepHandle, "SQLSetConnectAttr");
       return rc;
     }
   }
@@ -58,7 +58,7 @@ SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, 
     SQLHDBC Old = Dbc;
     Dbc = SQL_NULL_HDBC;
     std::string State;
-    ReportDiagnostics(SQL_HANDLE_DBC, Old, rc, State, true, "SQLConnect", dsLoginRejected);
+    ReportDiagnostics(SQL_HANDLE_DBC, Old, rc, State, TAfterReport::FreeHandle, "SQLConnect", dsLoginRejected);
     // Only a rejected log-on comes back here; it carries its SQLSTATE and
     // log-on text as its record.
     throw EODBCError(std::string(SODBC32Error) + "28000" + " : " + SUserLoginError, {{"28000", 0, SUserLoginError}},

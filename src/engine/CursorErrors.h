@@ -15,7 +15,7 @@ namespace zephrin::cursor_detail {
 /// operation ends with an exception, also where the routine stays silent.
 [[noreturn]] inline void RaiseDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN Rc, const char* Call) {
   std::string SqlState;
-  ReportDiagnostics(HandleType, Handle, Rc, SqlState, false, Call);
+  ReportDiagnostics(HandleType, Handle, Rc, SqlState, TAfterReport::KeepHandle, Call);
   throw EODBCError(NoDiagnosticText(Call, Rc), {}, Call != nullptr ? Call : "");
 }
 

@@ -7,6 +7,7 @@
 
 #include "CursorErrors.h"
 #include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/Handles.h"
 
 namespace zephrin {
 
@@ -373,14 +374,6 @@ void SizeColumn(TAttributeReader& Reader, SQLUSMALLINT N, const TColumnKind& K, 
   }
 }
 
-// Owns the auxiliary statement of the fallback description.
-struct TStatementGuard {
-  SQLHSTMT Handle = SQL_NULL_HSTMT;
-  ~TStatementGuard() {
-    if (Handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, Handle);
-  }
-};
-
 }  // namespace
 
 // Describes the prepared statement's result column by column. A driver that
@@ -392,20 +385,16 @@ void TODBC::DescribeResult(const std::string& Name) {
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLNumResultCols");
 
   SQLHSTMT Described = FStatement;
-  TStatementGuard Auxiliary;
+  TStatement Auxiliary;
   if (Count == 0 && !Name.empty()) {
-    Rc = SQLAllocHandle(SQL_HANDLE_STMT, FConnection, &Auxiliary.Handle);
-    if (!Succeeded(Rc)) {
-      Auxiliary.Handle = SQL_NULL_HSTMT;
-      RaiseDiagnostics(SQL_HANDLE_DBC, FConnection, Rc, "SQLAllocHandle");
-    }
+    Auxiliary = TStatement(FConnection);
     // The name is a table name handed over by the application as SQL.
     const std::string Text = "SELECT * FROM " + Name;
-    Rc = SQLExecDirect(Auxiliary.Handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
-    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle, Rc, "SQLExecDirect");
-    Rc = SQLNumResultCols(Auxiliary.Handle, &Count);
-    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle, Rc, "SQLNumResultCols");
-    Described = Auxiliary.Handle;
+    Rc = SQLExecDirect(Auxiliary.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
+    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle(), Rc, "SQLExecDirect");
+    Rc = SQLNumResultCols(Auxiliary.Handle(), &Count);
+    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle(), Rc, "SQLNumResultCols");
+    Described = Auxiliary.Handle();
   }
   if (Count <= 0) return;
 

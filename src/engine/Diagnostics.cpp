@@ -112,10 +112,10 @@ std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode) {
 }
 
 void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode, std::string& SqlState,
-                       bool FreeHandle, const char* CallName, unsigned Silence) {
+                       TAfterReport After, const char* CallName, unsigned Silence) {
   std::vector<TDiagRecord> Records = DiagnosticRecords(HandleType, Handle);
   SqlState = Records.empty() ? std::string() : Records.front().SqlState;
-  if (FreeHandle && Handle != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, Handle);
+  if (After == TAfterReport::FreeHandle && Handle != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, Handle);
 
   if (!Records.empty()) {
     if ((Silence & dsOptionalFeature) != 0 && SqlState == "HYC00") return;
@@ -132,11 +132,11 @@ void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCo
   throw EODBCError(std::move(Text), std::move(Records), std::move(Call));
 }
 
-SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName, bool Strict) {
+SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName, TCheck Check) {
   if (RetCode == SQL_SUCCESS) return RetCode;
-  if (RetCode == SQL_SUCCESS_WITH_INFO && !Strict) return RetCode;
+  if (RetCode == SQL_SUCCESS_WITH_INFO && Check == TCheck::AcceptInformation) return RetCode;
   std::string SqlState;
-  ReportDiagnostics(HandleType, Handle, RetCode, SqlState, false, CallName);
+  ReportDiagnostics(HandleType, Handle, RetCode, SqlState, TAfterReport::KeepHandle, CallName);
   return RetCode;
 }
 

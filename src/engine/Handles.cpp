@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
 
 namespace zephrin {
@@ -13,7 +14,7 @@ SQLRETURN AllocEnvironment(SQLHENV& Env) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &NewEnv);
   if (!Succeeded(rc)) {
     std::string State;
-    ReportDiagnostics(SQL_HANDLE_ENV, NewEnv, rc, State, false, "SQLAllocHandle");
+    ReportDiagnostics(SQL_HANDLE_ENV, NewEnv, rc, State, TAfterReport::KeepHandle, "SQLAllocHandle");
     return rc;
   }
   rc = SQLSetEnvAttr(NewEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0);
@@ -21,7 +22,7 @@ SQLRETURN AllocEnvironment(SQLHENV& Env) {
     // The half-made environment is released with the report, so a failed
     // start leaves nothing behind.
     std::string State;
-    ReportDiagnostics(SQL_HANDLE_ENV, NewEnv, rc, State, true, "SQLSetEnvAttr");
+    ReportDiagnostics(SQL_HANDLE_ENV, NewEnv, rc, State, TAfterReport::FreeHandle, "SQLSetEnvAttr");
     return rc;
   }
   Env = NewEnv;
@@ -45,8 +46,52 @@ SQLRETURN FreeStatement(SQLHSTMT& Stmt) {
   return CheckResult(rc, SQL_HANDLE_STMT, Stmt, "SQLFreeHandle");
 }
 
-SQLRETURN ExecuteStatement(SQLHSTMT Stmt, bool CloseFirst) {
-  if (CloseFirst) SQLCloseCursor(Stmt);
+// --- The owning statement handle ------------------------------------------------
+
+TStatement::TStatement(SQLHDBC Connection) : FHandle(AllocStatement(Connection)) {}
+
+TStatement TStatement::Adopt(SQLHSTMT Handle) noexcept {
+  TStatement Owner;
+  Owner.FHandle = Handle;
+  return Owner;
+}
+
+TStatement::TStatement(TStatement&& Other) noexcept : FHandle(Other.Release()) {}
+
+TStatement& TStatement::operator=(TStatement&& Other) noexcept {
+  if (this != &Other) {
+    FreeQuietly();
+    FHandle = Other.Release();
+  }
+  return *this;
+}
+
+TStatement::~TStatement() { FreeQuietly(); }
+
+SQLHSTMT TStatement::Release() noexcept {
+  SQLHSTMT Handle = FHandle;
+  FHandle = SQL_NULL_HSTMT;
+  return Handle;
+}
+
+void TStatement::Free() {
+  SQLHSTMT Handle = Release();
+  if (Handle == SQL_NULL_HSTMT) return;
+  ForgetCursorName(Handle);
+  FreeStatement(Handle);
+}
+
+void TStatement::FreeQuietly() noexcept {
+  SQLHSTMT Handle = Release();
+  if (Handle == SQL_NULL_HSTMT) return;
+  ForgetCursorName(Handle);
+  SQLFreeHandle(SQL_HANDLE_STMT, Handle);
+}
+
+// --- Execution ---------------------------------------------------------------------
+
+SQLRETURN ExecuteStatement(SQLHSTMT Stmt, TExecute How) {
+  if (How == TExecute::CloseCursorFirst) SQLCloseCursor(Stmt);
   SQLRETURN rc = SQLExecute(Stmt);
   if (rc == SQL_NO_DATA || rc == SQL_NEED_DATA) return rc;
   return CheckResult(rc, SQL_HANDLE_STMT, Stmt, "SQLExecute");

@@ -27,7 +27,7 @@ SQLRETURN SetIntegerAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLULEN Value
 void Require(SQLRETURN Rc, SQLHSTMT Statement, const char* Call) {
   if (!Succeeded(Rc)) {
     std::string SqlState;
-    ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, Call);
+    ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, TAfterReport::KeepHandle, Call);
   }
 }
 
@@ -51,7 +51,7 @@ void NameCursor(SQLHSTMT Statement) {
   int Count = 0;
   DiagnosticText(SQL_HANDLE_STMT, Statement, SqlState, Count);
   if (SqlState == "IM001") return;
-  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLSetCursorName");
+  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, TAfterReport::KeepHandle, "SQLSetCursorName");
 }
 
 // Prepares `Text`. A driver that does not offer the requested cursor type
@@ -61,7 +61,8 @@ SQLRETURN PrepareWithKeysetRetry(SQLHSTMT Statement, const std::string& Text) {
   SQLRETURN Rc = Prepare(Statement, Text);
   if (Succeeded(Rc)) return Rc;
   std::string SqlState;
-  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, false, "SQLPrepare", dsOptionalFeature);
+  ReportDiagnostics(SQL_HANDLE_STMT, Statement, Rc, SqlState, TAfterReport::KeepHandle, "SQLPrepare",
+                    dsOptionalFeature);
   if (SqlState != "HYC00") return Rc;
   Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_UINTEGER);
   Require(Rc, Statement, "SQLSetStmtAttr");
@@ -73,15 +74,15 @@ SQLRETURN PrepareWithKeysetRetry(SQLHSTMT Statement, const std::string& Text) {
 }  // namespace
 
 SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
-                                 bool UniDirectional, TCursorMode CursorMode) {
+                                 TCursorDirection Direction, TCursorMode CursorMode) {
   SQLRETURN Rc = SetIntegerAttr(Statement, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, SQL_IS_INTEGER);
   if (Rc != SQL_SUCCESS) {
     // Strict: an information answer is shown and ends the preparation.
-    CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLSetStmtAttr", true);
+    CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLSetStmtAttr", TCheck::Strict);
     return Rc;
   }
 
-  const bool ForwardOnly = UniDirectional || CursorMode == cmNone;
+  const bool ForwardOnly = Direction == TCursorDirection::ForwardOnly || CursorMode == cmNone;
   Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE, ForwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC,
                       SQL_IS_UINTEGER);
   Require(Rc, Statement, "SQLSetStmtAttr");
@@ -120,33 +121,26 @@ std::string ProcCallText(const std::string& Name, int Count, const TProcParamDes
 
 SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count, const TProcParamDesc* Descs,
                           SQLHSTMT& Statement, TCursorMode CursorMode) {
-  Statement = AllocStatement(Connection);
   // A statement that cannot be prepared is released at once, so that no
   // half-prepared handle is left with the caller.
-  struct TRelease {
-    SQLHSTMT& S;
-    bool Keep = false;
-    ~TRelease() {
-      if (Keep) return;
-      SQLFreeHandle(SQL_HANDLE_STMT, S);
-      S = nullptr;
-    }
-  } Release{Statement};
+  Statement = SQL_NULL_HSTMT;
+  TStatement Owned(Connection);
+  const SQLHSTMT S = Owned.Handle();
 
-  SQLRETURN Rc = SetIntegerAttr(Statement, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, SQL_IS_INTEGER);
+  SQLRETURN Rc = SetIntegerAttr(S, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, SQL_IS_INTEGER);
   if (Rc != SQL_SUCCESS) {
-    CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLSetStmtAttr", true);
+    CheckResult(Rc, SQL_HANDLE_STMT, S, "SQLSetStmtAttr", TCheck::Strict);
     return Rc;
   }
-  Rc = SetIntegerAttr(Statement, SQL_ATTR_CURSOR_TYPE,
-                      CursorMode == cmNone ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC, SQL_IS_UINTEGER);
-  Require(Rc, Statement, "SQLSetStmtAttr");
-  Rc = SetIntegerAttr(Statement, SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY, SQL_IS_INTEGER);
-  Require(Rc, Statement, "SQLSetStmtAttr");
-  Rc = SetIntegerAttr(Statement, SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, SQL_IS_INTEGER);
-  Require(Rc, Statement, "SQLSetStmtAttr");
-  Rc = PrepareWithKeysetRetry(Statement, ProcCallText(Name, Count, Descs));
-  Release.Keep = Succeeded(Rc);
+  Rc = SetIntegerAttr(S, SQL_ATTR_CURSOR_TYPE, CursorMode == cmNone ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC,
+                      SQL_IS_UINTEGER);
+  Require(Rc, S, "SQLSetStmtAttr");
+  Rc = SetIntegerAttr(S, SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY, SQL_IS_INTEGER);
+  Require(Rc, S, "SQLSetStmtAttr");
+  Rc = SetIntegerAttr(S, SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, SQL_IS_INTEGER);
+  Require(Rc, S, "SQLSetStmtAttr");
+  Rc = PrepareWithKeysetRetry(S, ProcCallText(Name, Count, Descs));
+  if (Succeeded(Rc)) Statement = Owned.Release();
   return Rc;
 }
 
@@ -306,8 +300,9 @@ SQLLEN TextIndicator(const unsigned char* Data, std::size_t AreaLength) {
 
 }  // namespace
 
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, bool IndicatorsOnly,
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, TBindParams How,
                      SQLLEN* Indicators, unsigned char* Buffer) {
+  const bool IndicatorsOnly = How == TBindParams::IndicatorsOnly;
   if (Count > Layout.Count())
     throw EDatabaseError("The parameter layout holds " + std::to_string(Layout.Count()) + " parameters, not " +
                          std::to_string(Count));

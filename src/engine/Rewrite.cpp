@@ -14,25 +14,9 @@ std::string BuildStatementText(const TStmt& Stmt) {
   return Text;
 }
 
-namespace {
-
-// Releases the scratch statement of a test execution on every path.
-class TScratchStatement {
- public:
-  explicit TScratchStatement(SQLHDBC Connection) : FHandle(AllocStatement(Connection)) {}
-  ~TScratchStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FHandle); }
-  TScratchStatement(const TScratchStatement&) = delete;
-  TScratchStatement& operator=(const TScratchStatement&) = delete;
-  SQLHSTMT Handle() const { return FHandle; }
-
- private:
-  SQLHSTMT FHandle;
-};
-
-}  // namespace
-
+// Every text runs on a scratch statement of its own, released on every path.
 SQLRETURN ExecuteDirect(SQLHDBC Connection, const std::string& Text) {
-  TScratchStatement Scratch(Connection);
+  const TStatement Scratch(Connection);
   return SQLExecDirect(Scratch.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
 }
 
@@ -58,7 +42,7 @@ bool AutoCommitOn(SQLHDBC Connection) {
 // Runs one of the savepoint statements; a failure raises `EODBCError` with
 // the driver's diagnostics.
 void RunSavepointStatement(SQLHDBC Connection, const char* Sql) {
-  TScratchStatement Scratch(Connection);
+  const TStatement Scratch(Connection);
   const SQLRETURN Rc = SQLExecDirect(Scratch.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql)), SQL_NTS);
   CheckResult(Rc, SQL_HANDLE_STMT, Scratch.Handle(), "SQLExecDirect");
 }
@@ -71,7 +55,7 @@ void RunSavepointStatement(SQLHDBC Connection, const char* Sql) {
 // driver rolls back the whole transaction instead. Describing the text
 // first makes the driver send it for parsing alone, after its savepoint.
 bool PrepareDescribeExecute(SQLHDBC Connection, const std::string& Text) {
-  TScratchStatement Scratch(Connection);
+  const TStatement Scratch(Connection);
   const SQLHSTMT Statement = Scratch.Handle();
   SQLSMALLINT Columns = 0;
   return Succeeded(SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS)) &&
@@ -126,9 +110,9 @@ void Reexecute(TODBC& Cursor, const std::string& Text, bool UniDirectional) {
   // The preparation is strict: an information answer is shown. The text is
   // prepared all the same, so it is executed and fetched as well, instead of
   // leaving an open dataset on a closed cursor.
-  if (Rc != SQL_SUCCESS) CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLPrepare", true);
+  if (Rc != SQL_SUCCESS) CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLPrepare", TCheck::Strict);
 
-  ExecuteStatement(Statement, false);
+  ExecuteStatement(Statement, TExecute::AsPrepared);
   Cursor.ResetPosition(UniDirectional);
 }
 

@@ -245,13 +245,13 @@ TEST_F(TransactionCallsTest, ExecuteStatementCountsRowsAndPassesNoData) {
   SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("CREATE TABLE t (a INTEGER)")), SQL_NTS);
   SQLPrepare(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO t VALUES (1)")), SQL_NTS);
   std::int32_t Count = 0;
-  EXPECT_EQ(ExecuteStatement(Stmt, false), SQL_SUCCESS);
+  EXPECT_EQ(ExecuteStatement(Stmt), SQL_SUCCESS);
   EXPECT_EQ(GetRowsAffected(Stmt, Count), 0);
   EXPECT_EQ(Count, 1);
   {
     OdbcRecording Rec;
     OdbcRecorder::Fail("SQLExecute", 1, SQL_NO_DATA);
-    EXPECT_EQ(ExecuteStatement(Stmt, true), SQL_NO_DATA);
+    EXPECT_EQ(ExecuteStatement(Stmt, TExecute::CloseCursorFirst), SQL_NO_DATA);
     EXPECT_EQ(OdbcRecorder::Names(), (std::vector<std::string>{"SQLCloseCursor", "SQLExecute"}));
   }
   FreeStatement(Stmt);

@@ -158,7 +158,7 @@ TEST_P(CursorFetch, ResetPositionAfterExecutingAgain) {
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
   for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
   ExecSql(Ds, {"INSERT INTO " + T + " (id, tag) VALUES (30, 'r30'), (31, 'r31')"});
-  ExecuteStatement(C.Statement(), true);
+  ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
   C.ResetPosition(false);
   EXPECT_EQ(C.RecordCount(), -2);
   for (int I = 0; I < 32; ++I) {
@@ -170,7 +170,7 @@ TEST_P(CursorFetch, ResetPositionAfterExecutingAgain) {
 
   // Without allocation the row set only forgets its position; the counts
   // and the first block come from the caller's next steps.
-  ExecuteStatement(C.Statement(), true);
+  ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
   C.SetRowSet(20, C.Props().RecordSize(), false, false);
   EXPECT_EQ(C.Block(), -1);
   EXPECT_EQ(C.EndPos(), -2);

@@ -85,7 +85,7 @@ class CursorConnection {
     const TCursorMode M = Mode < 0 ? FMode : static_cast<TCursorMode>(Mode);
     SQLHSTMT S = Prepare(Sql, UniDirectional || M == cmNone);
     auto Cursor = std::make_unique<TODBC>(FDbc, S, Name, M, false);
-    ExecuteStatement(S, false);
+    ExecuteStatement(S);
     Cursor->SetRowSet(RowSetSize, Cursor->Props().RecordSize(), true, UniDirectional);
     FCursors.push_back(std::move(Cursor));
     return *FCursors.back();
@@ -97,7 +97,7 @@ class CursorConnection {
   TODBC& Describe(const std::string& Sql, const std::string& Name = {}, bool ReadOnly = false) {
     SQLHSTMT S = Prepare(Sql, false, ReadOnly);
     FCursors.push_back(std::make_unique<TODBC>(FDbc, S, Name, FMode, false));
-    ExecuteStatement(S, false);
+    ExecuteStatement(S);
     return *FCursors.back();
   }
 

@@ -123,7 +123,7 @@ TEST_P(CursorRowArray, ExecutingAgainAndFetchingSingleRows) {
   ExpectRow(C, Row, 24);
 
   ExecSql(Ds, {"DELETE FROM " + T + " WHERE id >= 27"});
-  ExecuteStatement(C.Statement(), true);
+  ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
   C.ResetPosition(true);
   for (int I = 0; I < 27; ++I) {
     ASSERT_EQ(C.GetNextRow(Row.data(), true), rsRow) << "row " << I;
@@ -133,7 +133,7 @@ TEST_P(CursorRowArray, ExecutingAgainAndFetchingSingleRows) {
   EXPECT_EQ(C.EndPos(), 27);
 
   // Block 0 comes in one call; the next row alone, into the row buffer.
-  ExecuteStatement(C.Statement(), true);
+  ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
   C.ResetPosition(true);
   ASSERT_TRUE(Succeeded(C.FetchNextRow(C.RowBuffer(), 21, true)));
   EXPECT_EQ(RowArraySize(C.Statement()), 1u);

@@ -44,7 +44,7 @@ class DiagnosticsTest : public ::testing::Test {
     OdbcRecorder::Fail("SQLExecute", 1, Rc, std::move(Records));
     SQLRETURN Got = SQLExecute(Stmt);
     try {
-      ReportDiagnostics(SQL_HANDLE_STMT, Stmt, Got, State, false, "SQLExecute", Silence);
+      ReportDiagnostics(SQL_HANDLE_STMT, Stmt, Got, State, TAfterReport::KeepHandle, "SQLExecute", Silence);
     } catch (const EODBCError& E) {
       return E.Message();
     }
@@ -92,7 +92,7 @@ TEST_F(DiagnosticsTest, AFailureWithoutARecordStillRaises) {
             "ODBC32 error SQLExecute failed with return code -1 (SQL_ERROR) and left no "
             "diagnostic record");
   EXPECT_EQ(State, "");
-  EXPECT_THROW(ExecuteStatement(nullptr, false), EODBCError);  // invalid handle, no record
+  EXPECT_THROW(ExecuteStatement(nullptr), EODBCError);  // invalid handle, no record
 }
 
 TEST_F(DiagnosticsTest, InformationAtAStrictStepIsShownNotRaised) {

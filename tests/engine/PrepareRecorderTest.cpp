@@ -56,7 +56,7 @@ TEST(PrepareRecorderTest, SetsAttributesNamesAndPreparesInOrder) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   OdbcRecording R;
-  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, false, cmPositionedSql);
+  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, TCursorDirection::Scrollable, cmPositionedSql);
   const std::vector<std::string> Names = OdbcRecorder::Names();
   std::vector<std::string> Main;
   for (const std::string& N : Names)
@@ -83,7 +83,8 @@ TEST(PrepareRecorderTest, RetriesAsKeysetWhenTheCursorTypeIsNotOffered) {
   SQLHSTMT S = C.Statement();
   OdbcRecording R;
   OdbcRecorder::Fail("SQLPrepare", 1, SQL_ERROR, {{"HYC00", "Optional feature not implemented"}});
-  EXPECT_EQ(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos), SQL_SUCCESS);
+  EXPECT_EQ(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos),
+            SQL_SUCCESS);
   const auto Attrs = ArgsOf("SQLSetStmtAttr");
   ASSERT_EQ(Attrs.size(), 5u) << Log();
   EXPECT_EQ(Attrs[4][0], "SQL_ATTR_CURSOR_TYPE");
@@ -100,7 +101,7 @@ TEST(PrepareRecorderTest, FailingRetryRaises) {
   OdbcRecording R;
   OdbcRecorder::Fail("SQLPrepare", 0, SQL_ERROR, {{"HYC00", "Optional feature not implemented"}});
   try {
-    PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos);
+    PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos);
     FAIL() << "a failing keyset retry did not raise";
   } catch (const EODBCError& E) {
     EXPECT_EQ(E.Message(), "ODBC32 error HYC00 : Optional feature not implemented\r\n");
@@ -114,7 +115,8 @@ TEST(PrepareRecorderTest, OtherPreparationFailuresRaiseWithoutRetry) {
   SQLHSTMT S = C.Statement();
   OdbcRecording R;
   OdbcRecorder::Fail("SQLPrepare", 1, SQL_ERROR, {{"42000", "syntax error"}});
-  EXPECT_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos), EODBCError);
+  EXPECT_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos),
+               EODBCError);
   EXPECT_EQ(OdbcRecorder::Calls("SQLPrepare").size(), 1u) << Log();
 }
 
@@ -128,7 +130,8 @@ TEST(PrepareRecorderTest, InformationOnRowBindingIsShownAndEndsPreparation) {
   TPresenterScope Scope(Presenter);
   OdbcRecording R;
   OdbcRecorder::Fail("SQLSetStmtAttr", 1, SQL_SUCCESS_WITH_INFO, {{"01S02", "Option value changed"}});
-  EXPECT_EQ(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos), SQL_SUCCESS_WITH_INFO);
+  EXPECT_EQ(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos),
+            SQL_SUCCESS_WITH_INFO);
   EXPECT_EQ(Presenter->MessageTexts(), (std::vector<std::string>{"ODBC32 error 01S02 : Option value changed\r\n"}));
   EXPECT_TRUE(OdbcRecorder::Calls("SQLPrepare").empty()) << Log();
 }
@@ -139,7 +142,8 @@ TEST(PrepareRecorderTest, CursorNameFailureOtherThanUnsupportedRaises) {
   SQLHSTMT S = C.Statement();
   OdbcRecording R;
   OdbcRecorder::Fail("SQLSetCursorName", 1, SQL_ERROR, {{"3C000", "Duplicate cursor name"}});
-  EXPECT_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, cmSetPos), EODBCError);
+  EXPECT_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos),
+               EODBCError);
   EXPECT_TRUE(OdbcRecorder::Calls("SQLPrepare").empty()) << Log();
 }
 
@@ -152,7 +156,7 @@ TEST(PrepareRecorderTest, BuiltTextReachesTheDriverUnchanged) {
   SQLHSTMT S = C.Statement();
   const std::string Text = BuildStatementText({"SELECT * FROM CUSTOMER", true, "ID > 5\r\n", true, "NAME\r\n"});
   OdbcRecording R;
-  PrepareCursorStatement(S, Text, ODBCREADWRITE, false, C.Mode());
+  PrepareCursorStatement(S, Text, ODBCREADWRITE, TCursorDirection::Scrollable, C.Mode());
   const auto Prepared = OdbcRecorder::Calls("SQLPrepare");
   ASSERT_EQ(Prepared.size(), 1u);
   EXPECT_EQ(Prepared[0].args[1], "\"SELECT * FROM CUSTOMER WHERE ID > 5\r\n ORDER BY NAME\r\n\"") << Log();
@@ -194,7 +198,8 @@ TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
     // D[4] keeps indicator slot 0: null.
     std::vector<SQLLEN> Ind(D.size(), 0);
     OdbcRecording R;
-    EXPECT_EQ(BindParams(S, static_cast<int>(D.size()), D.data(), L, false, Ind.data(), B.data()), SQL_SUCCESS);
+    EXPECT_EQ(BindParams(S, static_cast<int>(D.size()), D.data(), L, TBindParams::ResetAndBind, Ind.data(), B.data()),
+              SQL_SUCCESS);
     const auto Calls = ArgsOf("SQLBindParameter");
     ASSERT_EQ(Calls.size(), 5u) << Log();
     // number, direction, ctype, sqltype, size, digits, length
@@ -215,7 +220,7 @@ TEST(BindParamsRecorderTest, BindsEachParameterWithItsSizes) {
     // Parameters are reset before a full binding, not before indicators only.
     EXPECT_EQ(OdbcRecorder::Calls("SQLFreeStmt").size(), 1u) << Log();
     OdbcRecorder::Clear();
-    BindParams(S, static_cast<int>(D.size()), D.data(), L, true, Ind.data(), B.data());
+    BindParams(S, static_cast<int>(D.size()), D.data(), L, TBindParams::IndicatorsOnly, Ind.data(), B.data());
     EXPECT_TRUE(OdbcRecorder::Calls("SQLFreeStmt").empty());
     EXPECT_TRUE(OdbcRecorder::Calls("SQLBindParameter").empty());
   }
@@ -231,7 +236,7 @@ TEST(BindParamsRecorderTest, MemoIsBoundAsLongText) {
   PutText(B, L, 0, "long text");
   SQLLEN Ind = 0;
   OdbcRecording R;
-  BindParams(S, 1, D.data(), L, false, &Ind, B.data());
+  BindParams(S, 1, D.data(), L, TBindParams::ResetAndBind, &Ind, B.data());
   const auto Calls = ArgsOf("SQLBindParameter");
   ASSERT_EQ(Calls.size(), 1u);
   EXPECT_EQ(Calls[0][2], "SQL_C_CHAR");
@@ -251,7 +256,7 @@ TEST(BindParamsRecorderTest, RefusedBindingStopsSilently) {
   std::vector<SQLLEN> Ind(3, 0);
   OdbcRecording R;
   OdbcRecorder::Fail("SQLBindParameter", 2, SQL_ERROR, {{"HY003", "Invalid application buffer type"}});
-  EXPECT_EQ(BindParams(S, 3, D.data(), L, false, Ind.data(), B.data()), SQL_ERROR);
+  EXPECT_EQ(BindParams(S, 3, D.data(), L, TBindParams::ResetAndBind, Ind.data(), B.data()), SQL_ERROR);
   EXPECT_EQ(OdbcRecorder::Calls("SQLBindParameter").size(), 2u) << Log();
 }
 
@@ -263,9 +268,9 @@ TEST(ReexecuteRecorderTest, InformationFromPrepareIsShownAndTheTextRuns) {
   DataSource Ds = SqliteWithTable();
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
-  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, false, C.Mode());
+  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, TCursorDirection::Scrollable, C.Mode());
   TODBC Cursor(C.Dbc(), S, "t", C.Mode(), false);
-  ExecuteStatement(S, false);
+  ExecuteStatement(S);
   Cursor.SetRowSet(20, Cursor.Props().RecordSize(), true, false);
 
   auto Presenter = std::make_shared<TRecordingPresenter>();
@@ -287,9 +292,9 @@ TEST(ReexecuteRecorderTest, ClosesPreparesExecutesAndFetches) {
   DataSource Ds = SqliteWithTable();
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
-  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, false, C.Mode());
+  PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, TCursorDirection::Scrollable, C.Mode());
   TODBC Cursor(C.Dbc(), S, "t", C.Mode(), false);
-  ExecuteStatement(S, false);
+  ExecuteStatement(S);
   Cursor.SetRowSet(20, Cursor.Props().RecordSize(), true, false);
   OdbcRecording R;
   Reexecute(Cursor, "SELECT * FROM t ORDER BY id DESC", false);

@@ -28,17 +28,20 @@ std::vector<DataSource> ServerSources() { return {test::Postgres(true), test::Po
 struct AttrCase {
   const char* Name;
   ODBCOpenMode OpenMode;
-  bool UniDirectional;
+  TCursorDirection Direction;
   TCursorMode Mode;
   SQLULEN CursorType;
   SQLULEN Concurrency;
 };
 
 const AttrCase AttrCases[] = {
-    {"read-only static", ODBCREADONLY, false, cmPositionedSql, SQL_CURSOR_STATIC, SQL_CONCUR_READ_ONLY},
-    {"read-only forward", ODBCREADONLY, true, cmPositionedSql, SQL_CURSOR_FORWARD_ONLY, SQL_CONCUR_READ_ONLY},
-    {"no cursor mode is forward", ODBCREADONLY, false, cmNone, SQL_CURSOR_FORWARD_ONLY, SQL_CONCUR_READ_ONLY},
-    {"read-write static", ODBCREADWRITE, false, cmSetPos, SQL_CURSOR_STATIC, SQL_CONCUR_VALUES},
+    {"read-only static", ODBCREADONLY, TCursorDirection::Scrollable, cmPositionedSql, SQL_CURSOR_STATIC,
+     SQL_CONCUR_READ_ONLY},
+    {"read-only forward", ODBCREADONLY, TCursorDirection::ForwardOnly, cmPositionedSql, SQL_CURSOR_FORWARD_ONLY,
+     SQL_CONCUR_READ_ONLY},
+    {"no cursor mode is forward", ODBCREADONLY, TCursorDirection::Scrollable, cmNone, SQL_CURSOR_FORWARD_ONLY,
+     SQL_CONCUR_READ_ONLY},
+    {"read-write static", ODBCREADWRITE, TCursorDirection::Scrollable, cmSetPos, SQL_CURSOR_STATIC, SQL_CONCUR_VALUES},
 };
 
 void CheckAttributes(const DataSource& Ds) {
@@ -48,7 +51,7 @@ void CheckAttributes(const DataSource& Ds) {
   for (const AttrCase& Case : AttrCases) {
     SCOPED_TRACE(Case.Name);
     SQLHSTMT S = C.Statement();
-    SQLRETURN Rc = PrepareCursorStatement(S, "SELECT * FROM prep_t", Case.OpenMode, Case.UniDirectional, Case.Mode);
+    SQLRETURN Rc = PrepareCursorStatement(S, "SELECT * FROM prep_t", Case.OpenMode, Case.Direction, Case.Mode);
     EXPECT_TRUE(Succeeded(Rc));
     EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_CURSOR_TYPE), Case.CursorType);
     EXPECT_EQ(LiveConnection::Attr(S, SQL_ATTR_ROW_BIND_TYPE), SQL_BIND_BY_COLUMN);
@@ -84,7 +87,7 @@ TEST(PrepareCursorStatementTest, SqliteStatementHasNoCursorName) {
   test::ExecSql(Ds, {"CREATE TABLE t (id INTEGER)"});
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
-  EXPECT_NO_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, false, C.Mode()));
+  EXPECT_NO_THROW(PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADWRITE, TCursorDirection::Scrollable, C.Mode()));
   EXPECT_EQ(CursorNameOf(S), "");
   EXPECT_TRUE(Succeeded(SQLExecute(S)));
 }
@@ -100,7 +103,7 @@ TEST(PrepareCursorStatementTest, ServerCursorsGetShortUniqueNames) {
     std::set<std::string> Names;
     for (int i = 0; i < 3; ++i) {
       SQLHSTMT S = C.Statement();
-      PrepareCursorStatement(S, "SELECT * FROM prep_n", ODBCREADWRITE, false, C.Mode());
+      PrepareCursorStatement(S, "SELECT * FROM prep_n", ODBCREADWRITE, TCursorDirection::Scrollable, C.Mode());
       const std::string Name = CursorNameOf(S);
       ASSERT_FALSE(Name.empty());
       EXPECT_EQ(Name[0], 'S');
@@ -129,7 +132,7 @@ TEST(PrepareCursorStatementTest, RejectedTextRaisesDriverDiagnostic) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   try {
-    PrepareCursorStatement(S, "SELECT * FROM no_such_table", ODBCREADONLY, false, C.Mode());
+    PrepareCursorStatement(S, "SELECT * FROM no_such_table", ODBCREADONLY, TCursorDirection::Scrollable, C.Mode());
     FAIL() << "preparing a missing table did not raise";
   } catch (const EODBCError& E) {
     EXPECT_EQ(E.Message().rfind("ODBC32 error ", 0), 0u) << E.Message();
@@ -325,8 +328,8 @@ class ParamBuffer {
   }
   void Null(int I) { Slot(I, 0); }
   void Slot(int I, std::uint16_t Length) { StoreAt(FBytes.data(), FLayout.IndicatorOffset(I), Length); }
-  SQLRETURN Bind(SQLHSTMT S, bool IndicatorsOnly) {
-    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), FLayout, IndicatorsOnly, FIndicators.data(),
+  SQLRETURN Bind(SQLHSTMT S, TBindParams How) {
+    return BindParams(S, static_cast<int>(FDescs.size()), FDescs.data(), FLayout, How, FIndicators.data(),
                       FBytes.data());
   }
   unsigned char* Data(int I) { return FBytes.data() + FLayout.DataOffset(I); }
@@ -380,7 +383,7 @@ void CheckBindAndExecute(const DataSource& Ds) {
   SQLHSTMT S = C.Statement();
   ASSERT_TRUE(Succeeded(SQLPrepare(
       S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bind_t VALUES (?, ?, ?, ?, ?, ?)")), SQL_NTS)));
-  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS);
+  ASSERT_EQ(B.Bind(S, TBindParams::ResetAndBind), SQL_SUCCESS);
   EXPECT_EQ(B.Indicator(0), SQL_NTS);
   EXPECT_EQ(B.Indicator(1), 4);
   EXPECT_EQ(B.Indicator(2), SQL_NTS);
@@ -397,7 +400,7 @@ void CheckBindAndExecute(const DataSource& Ds) {
   B.Null(3);
   B.Text(4, "four");
   B.Null(5);
-  ASSERT_EQ(B.Bind(S, true), SQL_SUCCESS);
+  ASSERT_EQ(B.Bind(S, TBindParams::IndicatorsOnly), SQL_SUCCESS);
   EXPECT_EQ(B.Indicator(2), SQL_NULL_DATA);
   ASSERT_TRUE(Succeeded(SQLExecute(S))) << Diagnostics(S);
 
@@ -424,7 +427,7 @@ void CheckBindAndExecute(const DataSource& Ds) {
   SQLHSTMT MS = C.Statement();
   ASSERT_TRUE(Succeeded(
       SQLPrepare(MS, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO memo_t VALUES (?)")), SQL_NTS)));
-  ASSERT_EQ(MB.Bind(MS, false), SQL_SUCCESS);
+  ASSERT_EQ(MB.Bind(MS, TBindParams::ResetAndBind), SQL_SUCCESS);
   EXPECT_EQ(MB.Indicator(0), SQL_NTS);
   ASSERT_TRUE(Succeeded(SQLExecute(MS)));
   auto Memo = test::QuerySql(Ds, "SELECT m FROM memo_t");
@@ -460,7 +463,7 @@ TEST(BindParamsTest, EmptyValuesAreSentAsEmptyNotNull) {
     SQLHSTMT S = C.Statement();
     ASSERT_TRUE(Succeeded(SQLPrepare(
         S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO empty_params VALUES (?, ?)")), SQL_NTS)));
-    ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS) << Diagnostics(S);
+    ASSERT_EQ(B.Bind(S, TBindParams::ResetAndBind), SQL_SUCCESS) << Diagnostics(S);
     EXPECT_EQ(B.Indicator(0), SQL_NTS);
     EXPECT_EQ(B.Indicator(1), 0);
     ASSERT_TRUE(Succeeded(SQLExecute(S))) << Diagnostics(S);
@@ -493,7 +496,7 @@ void CheckWideParameters(const DataSource& Ds) {
   SQLHSTMT S = C.Statement();
   ASSERT_TRUE(Succeeded(SQLPrepare(
       S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO wide_params VALUES (?, ?, ?)")), SQL_NTS)));
-  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS) << Diagnostics(S);
+  ASSERT_EQ(B.Bind(S, TBindParams::ResetAndBind), SQL_SUCCESS) << Diagnostics(S);
   EXPECT_EQ(B.Indicator(0), 65534);
   EXPECT_EQ(B.Indicator(1), 65534);
   EXPECT_EQ(B.Indicator(2), 4);
@@ -533,7 +536,7 @@ TEST(BindParamsTest, LengthsStayInsideTheDataArea) {
   SQLHSTMT S = C.Statement();
   ASSERT_TRUE(Succeeded(
       SQLPrepare(S, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bytes_t VALUES (?, ?)")), SQL_NTS)));
-  ASSERT_EQ(B.Bind(S, false), SQL_SUCCESS);
+  ASSERT_EQ(B.Bind(S, TBindParams::ResetAndBind), SQL_SUCCESS);
   EXPECT_EQ(B.Indicator(0), 3);
   EXPECT_EQ(B.Indicator(1), 22);
   ASSERT_TRUE(Succeeded(SQLExecute(S)));

@@ -64,9 +64,10 @@ struct OpenCursor {
 
   OpenCursor(const DataSource& Ds, const std::string& Text, bool UniDirectional, std::int16_t RowSet = 3)
       : Conn(Ds), Stmt(Conn.Statement()), Uni(UniDirectional) {
-    PrepareCursorStatement(Stmt, Text, ODBCREADONLY, Uni, Conn.Mode());
+    PrepareCursorStatement(Stmt, Text, ODBCREADONLY, Uni ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable,
+                           Conn.Mode());
     Cursor = std::make_unique<TODBC>(Conn.Dbc(), Stmt, "rw_t", Conn.Mode(), false);
-    ExecuteStatement(Stmt, false);
+    ExecuteStatement(Stmt);
     Cursor->SetRowSet(RowSet, Cursor->Props().RecordSize(), true, Uni);
   }
 

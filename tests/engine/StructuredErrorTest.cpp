@@ -33,7 +33,7 @@ SQLHSTMT Prepared(LiveConnection& Conn, const std::string& Sql) {
 // Runs `S` through the engine and hands back what it raised.
 EODBCError ExecutionError(SQLHSTMT S) {
   try {
-    ExecuteStatement(S, false);
+    ExecuteStatement(S);
   } catch (const EODBCError& E) {
     return E;
   }

@@ -13,6 +13,7 @@
 
 #include "zephrin/db/DataSet.h"
 #include "zephrin/engine/ColumnDesc.h"
+#include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Odbc.h"
 #include "zephrin/engine/Rewrite.h"
 #include "zephrin/rtl/Strings.h"
@@ -114,7 +115,7 @@ class TODBCDataSet : public TDataSet {
   /// Raises "Cannot perform this operation on an open dataset" while open.
   void SetReadOnly(bool Value);
   /// The statement handle of the open cursor (null while closed).
-  SQLHSTMT Handle() const { return FHandle; }
+  SQLHSTMT Handle() const { return FHandle.Handle(); }
   /// The engine cursor of the open statement (null while closed).
   TODBC* Cursor() const { return FCursor.get(); }
   /// The SQL text of the dataset's base statement.
@@ -245,7 +246,7 @@ class TODBCDataSet : public TDataSet {
   void InternalInitFieldDefs() override;
   void InternalClose() override;
   void CloseCursor() override;
-  bool IsCursorOpen() override { return FHandle != nullptr; }
+  bool IsCursorOpen() override { return static_cast<bool>(FHandle); }
   void InternalHandleException() override;
 
   // Editing belongs to the editing machinery; until then a dataset refuses
@@ -259,7 +260,7 @@ class TODBCDataSet : public TDataSet {
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
 
   /// Allocates and prepares the statement and creates `Cursor`; the base
-  /// has no statement (null).
+  /// has no statement (null). The dataset owns the statement handed back.
   virtual SQLHSTMT CreateHandle();
   /// Frees `Cursor`, then releases the statement handle.
   virtual void DestroyHandle();
@@ -294,7 +295,7 @@ class TODBCDataSet : public TDataSet {
   bool FBlobCaching = true;
   bool FCachedUpdates = false;
   bool FUpdatable = false;
-  SQLHSTMT FHandle = nullptr;
+  TStatement FHandle;
   TStringList FFilterParams;
   bool FIndexed = false;
   TStringList FIndexParams;

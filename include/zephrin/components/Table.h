@@ -24,8 +24,9 @@ class TODBCTable : public TODBCDataSet {
   void SetTableName(const std::string& Value);
 
   /// Builds the statement text, allocates a statement and prepares the text
-  /// on it, and creates the engine cursor describing its result. A failure
-  /// releases the statement again and raises.
+  /// on it, and creates the engine cursor describing its result. The
+  /// statement handed back is the caller's (the dataset takes it over); a
+  /// failure releases it again and raises.
   SQLHSTMT GetHandle();
 
   /// Fills `FieldDefs`, from the open cursor or by opening and closing the

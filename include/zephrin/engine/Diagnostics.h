@@ -82,6 +82,22 @@ enum TDiagSilence : unsigned {
   dsLoginRejected = 2,
 };
 
+/// What `ReportDiagnostics` does with the handle once its records are read.
+enum class TAfterReport : std::uint8_t {
+  /// The handle stays with the caller.
+  KeepHandle,
+  /// The handle is released (a half-made environment or connection).
+  FreeHandle,
+};
+
+/// How `CheckResult` takes `SQL_SUCCESS_WITH_INFO`.
+enum class TCheck : std::uint8_t {
+  /// Information is a success: nothing is shown.
+  AcceptInformation,
+  /// A strict step: the driver's text is shown as information (not raised).
+  Strict,
+};
+
 /// Every diagnostic record of `Handle`, in record order; none for a null
 /// handle. A message longer than the first buffer is read again whole.
 std::vector<TDiagRecord> DiagnosticRecords(SQLSMALLINT HandleType, SQLHANDLE Handle);
@@ -99,7 +115,7 @@ std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string
 ///
 /// 1. reads every diagnostic record of the handle into the diagnostic text
 ///    and the first SQLSTATE into `SqlState`;
-/// 2. releases the handle when `FreeHandle` is set;
+/// 2. releases the handle when `After` says `FreeHandle`;
 /// 3. returns quietly when the first SQLSTATE is one that `Silence` names;
 /// 4. for `SQL_SUCCESS_WITH_INFO` (a strict step) shows the text, if any, in
 ///    an information box and returns;
@@ -108,14 +124,14 @@ std::string DiagnosticText(SQLSMALLINT HandleType, SQLHANDLE Handle, std::string
 ///    a sentence naming the call and its return code: a failure never
 ///    passes silently.
 void ReportDiagnostics(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLRETURN RetCode, std::string& SqlState,
-                       bool FreeHandle, const char* CallName = nullptr, unsigned Silence = dsNone);
+                       TAfterReport After, const char* CallName = nullptr, unsigned Silence = dsNone);
 
 /// Hands a failed call to `ReportDiagnostics` and returns `RetCode`. A call
 /// fails when it did not succeed (see `Succeeded`); a strict step also
 /// treats `SQL_SUCCESS_WITH_INFO` as a failure, which shows the driver's text
 /// as information without raising.
 SQLRETURN CheckResult(SQLRETURN RetCode, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* CallName,
-                      bool Strict = false);
+                      TCheck Check = TCheck::AcceptInformation);
 
 /// The text raised for a failed call that left no diagnostic record.
 std::string NoDiagnosticText(const char* CallName, SQLRETURN RetCode);

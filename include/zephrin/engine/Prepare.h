@@ -20,8 +20,8 @@ class TODBC;
 ///
 /// 1. bind by column (strict: an information answer is shown and ends the
 ///    preparation);
-/// 2. a forward-only cursor when `UniDirectional` is set or the cursor mode
-///    is `cmNone`, else a static one;
+/// 2. a forward-only cursor when `Direction` is `ForwardOnly` or the cursor
+///    mode is `cmNone`, else a static one;
 /// 3. read-only concurrency for `ODBCREADONLY`, else optimistic by values;
 /// 4. no bookmarks;
 /// 5. a fresh cursor name (see CursorName.h), recorded for the positioned
@@ -34,7 +34,7 @@ class TODBC;
 /// Returns the last return code; every failure raises `EODBCError` with the
 /// statement's diagnostics.
 SQLRETURN PrepareCursorStatement(SQLHSTMT Statement, const std::string& Text, ODBCOpenMode OpenMode,
-                                 bool UniDirectional, TCursorMode CursorMode);
+                                 TCursorDirection Direction, TCursorMode CursorMode);
 
 /// The call escape of procedure `Name` with `Count` parameters: "{call " (or
 /// "{?=call " when one of them is the return value) + `Name` + "(" + one "?"
@@ -122,12 +122,19 @@ TParamLayout LayoutParams(int Count, TColumnDesc* Descs, bool Odbc3Types, const 
 /// The same, taking `Odbc3Types` from `Cursor` (null: false).
 TParamLayout LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, const std::string& Owner = {});
 
+/// What `BindParams` does.
+enum class TBindParams : std::uint8_t {
+  /// The statement's earlier bindings are reset and every parameter is bound.
+  ResetAndBind,
+  /// Only the indicators are recomputed from the current values, for the
+  /// next execution of a statement bound before.
+  IndicatorsOnly,
+};
+
 /// Binds `Count` parameters laid out by `LayoutParams` as `Layout` to
 /// `Buffer` (which holds `Layout.BufferSize()` bytes), with their length
-/// indicators in `Indicators` (one entry per parameter). Without
-/// `IndicatorsOnly` the statement's earlier bindings are reset and every
-/// parameter is bound; with it only the indicators are recomputed from the
-/// current values, for the next execution. A parameter whose indicator slot
+/// indicators in `Indicators` (one entry per parameter), or only recomputes
+/// the indicators, as `How` says. A parameter whose indicator slot
 /// in the buffer is 0 is bound as null. A text value that fills its whole
 /// data area without a terminator is passed with the area's length, so the
 /// driver never reads past it. A layout of fewer parameters than `Count`
@@ -135,7 +142,7 @@ TParamLayout LayoutParams(int Count, TColumnDesc* Descs, const TODBC* Cursor, co
 ///
 /// A failing `SQLBindParameter` stops the binding without raising and its
 /// code is returned; the next execution reports it.
-SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, bool IndicatorsOnly,
+SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TParamLayout& Layout, TBindParams How,
                      SQLLEN* Indicators, unsigned char* Buffer);
 
 }  // namespace zephrin

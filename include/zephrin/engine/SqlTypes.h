@@ -78,6 +78,10 @@ inline constexpr TFieldSubClass fscDBSOLEOBJ = 27;
 inline constexpr TFieldSubClass fscTYPEDBINARY = 28;
 inline constexpr TFieldSubClass fscAUTOINC = 29;
 
+/// How a cursor moves: both ways, or only forward (a unidirectional dataset,
+/// or a connection that cannot scroll).
+enum class TCursorDirection : std::uint8_t { Scrollable, ForwardOnly };
+
 /// How a connection changes rows; chosen when it connects and handed to
 /// every statement and cursor of that connection.
 using TCursorMode = std::uint8_t;
