@@ -147,12 +147,12 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
     SQLHSTMT S = Conn.Run(Select, false);
     long Seen = 0;
     {
-      TODBC C(Conn.Dbc, S, T, Conn.Mode, false);
+      TODBC C(Conn.Dbc, S, T, Conn.Mode);
       ExecuteStatement(S);
       std::vector<unsigned char> Record(C.Props().RecordSize());
       const Clock::time_point Start = Clock::now();
-      C.SetRowSet(RowSet, C.Props().RecordSize(), true, false);
-      while (C.GetNextRow(Record.data(), false) == rsRow) ++Seen;
+      C.SetRowSet(RowSet, C.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
+      while (C.GetNextRow(Record.data()) == rsRow) ++Seen;
       Time = Seconds(Start);
     }
     FreeStatement(S);
@@ -164,9 +164,9 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
     SQLHSTMT S = Conn.Run(Select, ForwardOnly);
     long Seen = 0;
     {
-      TODBC Layout(Conn.Dbc, S, T, Conn.Mode, false);
+      TODBC Layout(Conn.Dbc, S, T, Conn.Mode);
       std::vector<unsigned char> Buffer(Layout.Props().RecordSize());
-      Layout.BindColumns(Buffer.data(), false);
+      Layout.BindColumns(Buffer.data(), TBindColumns::All);
       ExecuteStatement(S);
       const Clock::time_point Start = Clock::now();
       Seen = Loop(S);
@@ -182,7 +182,7 @@ Result Measure(const std::string& Kind, long Rows, long LiteralRows, int Repeat)
     SQLHSTMT S = Conn.Run(Select, false);
     long Seen = 0;
     {
-      TODBC Layout(Conn.Dbc, S, T, Conn.Mode, false);
+      TODBC Layout(Conn.Dbc, S, T, Conn.Mode);
       const std::size_t Row = Layout.Props().RecordSize();
       const std::size_t IndicatorOffset = (Row + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN);
       const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * Layout.Columns().size();

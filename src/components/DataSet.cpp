@@ -134,7 +134,8 @@ void TODBCDataSet::OpenCursor(bool InfoQuery) {
   FForwardOnly = FUniDirectionalProp || FDatabase->CursorMode() == cmNone;
   FLastPending = false;
   ExecuteStatement(FHandle.Handle(), TExecute::AsPrepared);
-  FCursor->SetRowSet(FRowSetSize, FCursor->Props().RecordSize(), true, FForwardOnly);
+  FCursor->SetRowSet(FRowSetSize, FCursor->Props().RecordSize(), TRowSetStart::AllocateAndFetch,
+                     FForwardOnly ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable);
   TDataSet::OpenCursor(InfoQuery);
 }
 

@@ -140,9 +140,7 @@ void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, const std::s
 
 void TODBCDataSet::InternalCancel() {
   if (!FCursor) return;
-  auto& Pending = FCursor->Blobs();
-  while (!Pending.empty()) delete Pending.back();  // each entry leaves the list
-  FCursor->SetBlobCount(0);
+  FCursor->ClearPendingBlobs();
 }
 
 std::unique_ptr<TStream> TODBCDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
@@ -181,7 +179,7 @@ TGetResult TODBCDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool 
       break;
     case gmNext:
       FLastPending = false;
-      Status = FCursor->GetNextRow(Bytes(Buffer), FForwardOnly);
+      Status = FCursor->GetNextRow(Bytes(Buffer));
       break;
     case gmPrior:
       if (FLastPending) {
@@ -249,7 +247,7 @@ void TODBCDataSet::InternalLast() {
     }
   }
   std::vector<unsigned char> Scratch(std::max<std::size_t>(Row, 1) + 64);
-  while (FCursor->GetNextRow(Scratch.data(), true) == rsRow) {
+  while (FCursor->GetNextRow(Scratch.data()) == rsRow) {
     FLastRow.assign(Scratch.begin(), Scratch.begin() + static_cast<std::ptrdiff_t>(Row));
     FCursor->GetBookmark(&FLastRowPosition);
   }
@@ -295,7 +293,7 @@ void TODBCDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
 // -1 (unknown) until it has read to its end, then the number of rows.
 int TODBCDataSet::GetRecordCount() {
   CheckActive();
-  return FCursor->CountRows(false);
+  return FCursor->CountRows(TAfterCount::BackAtPosition);
 }
 
 int TODBCDataSet::GetRecNo() {

@@ -50,7 +50,7 @@ void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMess
     throw;
   }
   if (!Accepted) throw EODBCError(InvalidMessage);
-  Reexecute(*FCursor, Text, FForwardOnly);
+  Reexecute(*FCursor, Text);
   FLastPending = false;
 }
 

@@ -41,7 +41,7 @@ SQLHSTMT TODBCTable::GetHandle() {
   GetStmtRecord(Stmt);
   PrepareCursorStatement(Statement.Handle(), BuildStatementText(Stmt), OpenMode, Direction,
                          GetDataBase()->CursorMode());
-  SetCursor(std::make_unique<TODBC>(GetDBHandle(), Statement.Handle(), FTableName, GetDataBase()->CursorMode(), false));
+  SetCursor(std::make_unique<TODBC>(GetDBHandle(), Statement.Handle(), FTableName, GetDataBase()->CursorMode()));
   return Statement.Release();
 }
 

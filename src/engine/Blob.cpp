@@ -30,15 +30,6 @@ TODBCBlob::TODBCBlob(TODBC* Owner, std::int32_t Size, const void* Data, std::int
     const auto* Bytes = static_cast<const unsigned char*>(Data);
     FData.assign(Bytes, Bytes + Size);
   }
-  if (FOwner) FOwner->FBlobs.push_back(this);
-}
-
-TODBCBlob::~TODBCBlob() {
-  if (FOwner) {
-    auto& List = FOwner->FBlobs;
-    List.erase(std::remove(List.begin(), List.end(), this), List.end());
-    FOwner = nullptr;
-  }
 }
 
 void TODBCBlob::WriteAt(std::size_t Position, const void* Bytes, std::size_t Count) {
@@ -48,23 +39,30 @@ void TODBCBlob::WriteAt(std::size_t Position, const void* Bytes, std::size_t Cou
 
 // --- Pending values ------------------------------------------------------
 
-int TODBC::AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data) {
+void TPendingLongValues::Write(TODBC* Owner, std::int32_t Column, std::int32_t Position, std::int32_t Count,
+                               const void* Data) {
   if (Position < 0 || Count < 0 || (Count > 0 && !Data))
     RaiseEngineError("HY090", "Invalid position or length of a long value write");
-  TODBCBlob* Pending = nullptr;
-  for (TODBCBlob* Entry : FBlobs)
-    if (Entry->Column() == FieldNo) Pending = Entry;
+  const auto Found = std::find_if(FEntries.begin(), FEntries.end(),
+                                  [&](const std::unique_ptr<TODBCBlob>& E) { return E->Column() == Column; });
   if (Position == 0) {
     // A write at the start begins a new value for the column.
-    delete Pending;
-    new TODBCBlob(this, Count, Data, FieldNo);
-  } else if (Pending) {
-    Pending->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
+    if (Found != FEntries.end()) FEntries.erase(Found);
+    FEntries.push_back(std::make_unique<TODBCBlob>(Owner, Count, Data, Column));
+  } else if (Found != FEntries.end()) {
+    (*Found)->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
   } else {
-    auto* Entry = new TODBCBlob(this, 0, nullptr, FieldNo);
-    Entry->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
+    FEntries.push_back(std::make_unique<TODBCBlob>(Owner, 0, nullptr, Column));
+    FEntries.back()->WriteAt(static_cast<std::size_t>(Position), Data, static_cast<std::size_t>(Count));
   }
-  FBlobCount = static_cast<std::int32_t>(FBlobs.size());
+}
+
+void TPendingLongValues::Drop(const TODBCBlob* Entry) {
+  std::erase_if(FEntries, [&](const std::unique_ptr<TODBCBlob>& E) { return E.get() == Entry; });
+}
+
+int TODBC::AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data) {
+  FPending.Write(this, FieldNo, Position, Count, Data);
   return 0;
 }
 
@@ -87,7 +85,7 @@ std::int32_t SizeOf(const TColumnDesc& D, std::size_t Length) {
 // Reads the rest of a long value (all of it when nothing was read yet) in
 // chunks, until the driver says it is complete.
 SQLRETURN TODBC::ReadWholeLongValue(int Column, std::string& Value, bool& IsNull) {
-  const TColumnDesc& D = FColumns[static_cast<std::size_t>(Column)];
+  const TColumnDesc& D = FLayout.Column(Column);
   const SQLSMALLINT Type = TransferType(D);
   const std::size_t Terminator = Type == SQL_C_CHAR ? 1 : 0;
   std::size_t Chunk = 4096;
@@ -125,30 +123,32 @@ SQLRETURN TODBC::ReadWholeLongValue(int Column, std::string& Value, bool& IsNull
 }
 
 void TODBC::ReadLongValuesOfRow(int CacheRowIndex) {
-  const std::size_t Base = static_cast<std::size_t>(CacheRowIndex) * FLongColumns.size();
-  for (std::size_t K = 0; K < FLongColumns.size(); ++K) {
+  const std::vector<int>& Long = FLayout.LongColumns();
+  for (std::size_t K = 0; K < Long.size(); ++K) {
     bool IsNull = false;
-    ReadWholeLongValue(FLongColumns[K], FLongValues[Base + K], IsNull);
-    FLongNulls[Base + K] = IsNull ? 1 : 0;
+    ReadWholeLongValue(Long[K], FCache.LongValue(CacheRowIndex, K), IsNull);
+    FCache.SetLongNull(CacheRowIndex, K, IsNull);
   }
 }
 
 // The copy read when the row was fetched, for a forward-only cursor; the
 // row must still be in the cached block.
-const std::string* TODBC::PreReadValue(const void* RowPos, int Column, bool& IsNull) const {
+const std::string* TODBC::PreReadValue(const void* RowPos, int Column, bool& IsNull) {
   const std::int32_t Position = LoadAt<std::int32_t>(RowPos, 0);
-  const std::size_t K =
-      static_cast<std::size_t>(std::find(FLongColumns.begin(), FLongColumns.end(), Column) - FLongColumns.begin());
-  const std::int64_t First = static_cast<std::int64_t>(FBlock) * FRowSetSize;
-  const std::int64_t Last = FEndPos >= 0 ? std::min<std::int64_t>(First + FRowSetSize, FEndPos) : First + FRowSetSize;
-  if (FBlock < 0 || Position < First || Position >= Last || K >= FLongColumns.size()) {
-    RaiseEngineError("HY109", "The long value of column '" + FColumnNames[static_cast<std::size_t>(Column)] +
-                                  "' in row " + std::to_string(Position + 1) +
+  const std::vector<int>& Long = FLayout.LongColumns();
+  const std::size_t K = static_cast<std::size_t>(std::find(Long.begin(), Long.end(), Column) - Long.begin());
+  const std::int16_t RowSetSize = FCache.RowSetSize();
+  const std::int64_t First = static_cast<std::int64_t>(FCache.Block()) * RowSetSize;
+  const std::int64_t Last =
+      FCache.EndPos() >= 0 ? std::min<std::int64_t>(First + RowSetSize, FCache.EndPos()) : First + RowSetSize;
+  if (FCache.Block() < 0 || Position < First || Position >= Last || K >= Long.size()) {
+    RaiseEngineError("HY109", "The long value of column '" + FLayout.Name(Column) + "' in row " +
+                                  std::to_string(Position + 1) +
                                   " is no longer available: the cursor only moves forward");
   }
-  const std::size_t Index = static_cast<std::size_t>(Position - First) * FLongColumns.size() + K;
-  IsNull = FLongNulls[Index] != 0;
-  return &FLongValues[Index];
+  const int Row = static_cast<int>(Position - First);
+  IsNull = FCache.LongNull(Row, K);
+  return &FCache.LongValue(Row, K);
 }
 
 // Positions the ODBC cursor on the record's row with the columns unbound,
@@ -158,7 +158,7 @@ SQLRETURN TODBC::PositionOnRow(const void* RowPos) {
   if (FCursorMode == cmNone) return SQL_SUCCESS;
   if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
   std::int32_t Target = Position + 1;
-  if (FCursorMode == cmPositionedSql) Target = MapRow(Target);
+  if (FCursorMode == cmPositionedSql) Target = FCache.MapRow(Target);
   // Always a fetch: it also starts every column's reading anew.
   const SQLRETURN Rc = FetchRow(Target, false);
   if (Rc == SQL_NO_DATA) RaiseEngineError("HY109", "Row " + std::to_string(Position + 1) + " is not in the result");

@@ -1,6 +1,5 @@
-// The engine cursor's creation: the row image layout of the described
-// columns (Describe.cpp), the cursor properties and the binding of columns
-// to the row buffer.
+// The engine cursor's creation from its description (Describe.cpp), the
+// cursor properties, and the binding of columns to a row buffer.
 #include "zephrin/engine/Cursor.h"
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <utility>
 
 #include "CursorErrors.h"
-#include "zephrin/engine/Blob.h"
 
 namespace zephrin {
 
@@ -70,58 +68,35 @@ void TCursorProps::SetServerName(std::string_view Value) {
 
 void TODBC::SetProcedureDescriber(TProcDescriber Describer) { GProcedureDescriber = Describer; }
 
-TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode, bool ProcFlag)
-    : FCursorMode(CursorMode), FConnection(Connection), FStatement(Statement), FName(Name) {
+TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
+             TDescribeFrom From)
+    : TODBC(Connection, Statement, Name, CursorMode, Describe(Connection, Statement, Name, From)) {}
+
+TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
+             TDescription Description)
+    : FCursorMode(CursorMode),
+      FConnection(Connection),
+      FStatement(Statement),
+      FName(Name),
+      FOdbc3Types(Description.Odbc3Types),
+      FLayout(std::move(Description.Layout)),
+      FIndicators(static_cast<std::size_t>(FLayout.Count()), 0) {
   FProps.SetName(Name);
-  Describe(Name, ProcFlag);
-}
-
-TODBC::~TODBC() {
-  // Each entry removes itself from the list when destroyed.
-  while (!FBlobs.empty()) delete FBlobs.back();
-}
-
-void TODBC::Describe(const std::string& Name, bool ProcFlag) {
-  if (ProcFlag) {
-    if (!GProcedureDescriber) RaiseEngineError("IM001", "Stored procedure '" + Name + "' cannot be described here");
-    GProcedureDescriber(*this);
-  } else {
-    DescribeResult(Name);
-  }
-  FColumnCount = static_cast<std::int16_t>(FColumns.size());
-  FIndicators.assign(FColumns.size(), 0);
-  FProps.SetColumnCount(static_cast<std::uint16_t>(FColumnCount));
-  LayoutColumns();
+  FProps.SetColumnCount(static_cast<std::uint16_t>(FLayout.Count()));
   FinishProps();
 }
 
-void TODBC::SetDescribedColumns(std::vector<TColumnDesc> Columns, std::vector<std::string> Names) {
-  FColumns = std::move(Columns);
-  FColumnNames = std::move(Names);
-  FColumnNames.resize(FColumns.size());
-}
+// The pending long values and the buffers go with their parts.
+TODBC::~TODBC() = default;
 
-// Lays the columns out one after the other, each data area followed by its
-// 2-byte indicator slot. Offsets are 16 bits wide: a row image they cannot
-// address is refused.
-void TODBC::LayoutColumns() {
-  std::int64_t Offset = -2;
-  for (TColumnDesc& D : FColumns) {
-    Offset += 2;
-    const std::int64_t DataOffset = Offset;
-    Offset += static_cast<std::int64_t>(D.AreaLength());
-    if (Offset > 65535 - 2) {
-      RaiseEngineError("HY000", "The row of '" + (FName.empty() ? std::string("statement") : FName) +
-                                    "' needs more than 65535 bytes; the row image cannot hold it");
-    }
-    D.SetDataOffset(static_cast<std::uint16_t>(DataOffset));
-    D.SetIndicatorOffset(static_cast<std::uint16_t>(Offset));
-  }
-  FRecordSize = FColumns.empty() ? 0 : static_cast<std::int32_t>(Offset + 2);
-  FLongColumns.clear();
-  for (std::size_t I = 0; I < FColumns.size(); ++I)
-    if (FColumns[I].FieldClass() == fcBLOB) FLongColumns.push_back(static_cast<int>(I));
-  PrepareReadPlan();
+TODBC::TDescription TODBC::Describe(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name,
+                                    TDescribeFrom From) {
+  if (From == TDescribeFrom::Result) return DescribeResult(Connection, Statement, Name);
+  if (!GProcedureDescriber) RaiseEngineError("IM001", "Stored procedure '" + Name + "' cannot be described here");
+  std::vector<TColumnDesc> Columns;
+  std::vector<std::string> Names;
+  GProcedureDescriber(Connection, Name, Columns, Names);
+  return TDescription{TRowLayout(std::move(Columns), std::move(Names), Name), false};
 }
 
 void TODBC::FinishProps() {
@@ -134,28 +109,28 @@ void TODBC::FinishProps() {
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_DBC, FConnection, Rc, "SQLGetInfo");
   Server.back() = 0;
   FProps.SetServerName(reinterpret_cast<const char*>(Server.data()));
-  FProps.SetRecordSize(static_cast<std::uint16_t>(FRecordSize));
-  FProps.SetBookmarkSize(static_cast<std::uint16_t>(FRecordSize + 14));
+  FProps.SetRecordSize(static_cast<std::uint16_t>(FLayout.RecordSize()));
+  FProps.SetBookmarkSize(static_cast<std::uint16_t>(FLayout.RecordSize() + 14));
   FProps.SetRecordNumbering(-1);
 }
 
 // --- Binding -----------------------------------------------------------
 
-SQLRETURN TODBC::BindColumns(unsigned char* RowBuffer, bool OnlyUpdatable) {
+SQLRETURN TODBC::BindColumns(unsigned char* RowBuffer, TBindColumns Which) {
   // Binding for single rows ends block fetching into the row array.
   LeaveArrayMode();
-  return BindTo(RowBuffer, FIndicators.data(), OnlyUpdatable);
+  return BindTo(RowBuffer, FIndicators.data(), Which);
 }
 
 // Binds the columns' data areas at their offsets in `Buffer` and their
 // length/indicator variables to `Indicators` (one per column).
-SQLRETURN TODBC::BindTo(unsigned char* Buffer, SQLLEN* Indicators, bool OnlyUpdatable) {
+SQLRETURN TODBC::BindTo(unsigned char* Buffer, SQLLEN* Indicators, TBindColumns Which) {
   FBound = false;
   SQLRETURN Rc = SQL_SUCCESS;
-  for (std::size_t I = 0; I < FColumns.size(); ++I) {
-    const TColumnDesc& D = FColumns[I];
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    const TColumnDesc& D = FLayout.Column(I);
     if (D.FieldClass() == fcBLOB || D.FieldClass() == fcUNKNOWN) continue;
-    if (OnlyUpdatable && D.Updatable() == 0) continue;
+    if (Which == TBindColumns::OnlyUpdatable && D.Updatable() == 0) continue;
     Rc = SQLBindCol(FStatement, static_cast<SQLUSMALLINT>(I + 1), D.BufferType(), Buffer + D.DataOffset(),
                     static_cast<SQLLEN>(D.BindLength()), &Indicators[I]);
     if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLBindCol");
@@ -169,9 +144,9 @@ void TODBC::RaiseStatement(SQLHSTMT Statement, SQLRETURN Rc) const {
 }
 
 const TColumnDesc& TODBC::FieldColumn(std::int16_t FieldNo) const {
-  if (FieldNo < 1 || FieldNo > FColumnCount)
+  if (FieldNo < 1 || FieldNo > FLayout.Count())
     RaiseEngineError("07009", "Field number " + std::to_string(FieldNo) + " is not a column of '" + FName + "'");
-  return FColumns[static_cast<std::size_t>(FieldNo - 1)];
+  return FLayout.Column(FieldNo - 1);
 }
 
 }  // namespace zephrin

@@ -3,6 +3,7 @@
 // row image. The layout of the row image follows in Cursor.cpp.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CursorErrors.h"
@@ -379,15 +380,15 @@ void SizeColumn(TAttributeReader& Reader, SQLUSMALLINT N, const TColumnKind& K, 
 // Describes the prepared statement's result column by column. A driver that
 // cannot describe a statement before it runs is asked about "SELECT * FROM "
 // + name on an auxiliary statement instead.
-void TODBC::DescribeResult(const std::string& Name) {
+TODBC::TDescription TODBC::DescribeResult(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name) {
   SQLSMALLINT Count = 0;
-  SQLRETURN Rc = SQLNumResultCols(FStatement, &Count);
-  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLNumResultCols");
+  SQLRETURN Rc = SQLNumResultCols(Statement, &Count);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLNumResultCols");
 
-  SQLHSTMT Described = FStatement;
+  SQLHSTMT Described = Statement;
   TStatement Auxiliary;
   if (Count == 0 && !Name.empty()) {
-    Auxiliary = TStatement(FConnection);
+    Auxiliary = TStatement(Connection);
     // The name is a table name handed over by the application as SQL.
     const std::string Text = "SELECT * FROM " + Name;
     Rc = SQLExecDirect(Auxiliary.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
@@ -396,29 +397,30 @@ void TODBC::DescribeResult(const std::string& Name) {
     if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle(), Rc, "SQLNumResultCols");
     Described = Auxiliary.Handle();
   }
-  if (Count <= 0) return;
+  if (Count <= 0) return TDescription{TRowLayout(), false};
 
-  FColumns.assign(static_cast<std::size_t>(Count), TColumnDesc{});
-  FColumnNames.assign(static_cast<std::size_t>(Count), std::string());
+  std::vector<TColumnDesc> Columns(static_cast<std::size_t>(Count));
+  std::vector<std::string> Names(static_cast<std::size_t>(Count));
 
   // Identifier probe: exactly SQL_SUCCESS selects the ODBC 2 identifiers.
   SQLCHAR Probe[129];
   SQLSMALLINT ProbeLength = 0;
   SQLLEN ProbeNumber = 0;
   Rc = SQLColAttribute(Described, 1, SQL_COLUMN_NAME, Probe, sizeof Probe, &ProbeLength, &ProbeNumber);
-  FOdbc3Types = Rc != SQL_SUCCESS;
-  TAttributeReader Reader(Described, FOdbc3Types);
-  const bool WideIntegers = HasTypelessStorage(FConnection);
+  const bool Odbc3 = Rc != SQL_SUCCESS;
+  TAttributeReader Reader(Described, Odbc3);
+  const bool WideIntegers = HasTypelessStorage(Connection);
 
   for (SQLUSMALLINT N = 1; N <= static_cast<SQLUSMALLINT>(Count); ++N) {
-    TColumnDesc& D = FColumns[N - 1u];
-    FColumnNames[N - 1u] = Reader.Text(N, Reader.Id.Name);
-    D.SetName(FColumnNames[N - 1u]);
+    TColumnDesc& D = Columns[N - 1u];
+    Names[N - 1u] = Reader.Text(N, Reader.Id.Name);
+    D.SetName(Names[N - 1u]);
     D.SetConverted(0);
     const TColumnKind Kind = ClassifyColumn(Reader, N, D, WideIntegers);
-    SizeColumn(Reader, N, Kind, FOdbc3Types, D);
+    SizeColumn(Reader, N, Kind, Odbc3, D);
     D.SetIndex(static_cast<std::uint16_t>(N - 1u));
   }
+  return TDescription{TRowLayout(std::move(Columns), std::move(Names), Name), Odbc3};
 }
 
 }  // namespace zephrin

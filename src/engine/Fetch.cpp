@@ -1,5 +1,5 @@
-// Row-set fetching and positioning: the cached block, the fetch calls that
-// fill it, the deleted-row map and the row requests served from the block.
+// Row-set fetching and positioning: the fetch calls that fill the cached
+// block and the row requests served from it.
 //
 // Results without long columns fetch a block with one call into a row array
 // (RowArray.cpp); the others, and rows around positioned deletions, cost
@@ -19,46 +19,9 @@
 namespace zephrin {
 
 using cursor_detail::EmptySlot;
-using cursor_detail::KeepsEmptyValues;
 using cursor_detail::LengthSlot;
-using cursor_detail::LongestValue;
-using cursor_detail::RaiseDiagnostics;
 using cursor_detail::RaiseEngineError;
 using cursor_detail::TooLongSlot;
-
-// Decides, once per open, which bound columns have their indicator stored
-// after a fetch and when a fetched length means the value was cut.
-void TODBC::PrepareFetchPlan() {
-  FSlots.clear();
-  for (std::size_t I = 0; I < FColumns.size(); ++I) {
-    const TColumnDesc& D = FColumns[I];
-    const TFieldClass Class = D.FieldClass();
-    if (Class == fcBLOB || Class == fcUNKNOWN) continue;
-    TBoundSlot Slot{static_cast<std::uint32_t>(I),
-                    D.IndicatorOffset(),
-                    SQL_NO_TOTAL,
-                    0,
-                    D.DataOffset(),
-                    static_cast<std::uint16_t>(D.AreaLength()),
-                    0,
-                    KeepsEmptyValues(D)};
-    const SQLLEN Bind = static_cast<SQLLEN>(D.BindLength());
-    if (const std::size_t Longest = LongestValue(D); Longest > 0) {
-      // Texts (with their terminator) and bytes that the area holds whole.
-      Slot.Limit = static_cast<SQLLEN>(Longest) + 1;
-    } else if (D.Converted()) {
-      // Dates and times: a longer text (fractions of a second) is cut by
-      // the driver; the slot then holds the length of what the area holds.
-      Slot.Clamp = Bind - 1;
-    } else if (D.BufferType() != SQL_C_CHAR) {
-      // Fixed-size values: the slot holds the size of the type. MariaDB's
-      // connector answers 0 as the length of a BIT value, which would read
-      // as null.
-      Slot.FixedSize = D.DataLength();
-    }
-    FSlots.push_back(Slot);
-  }
-}
 
 // Moves the indicators of the row just fetched into the destination's
 // indicator slots: null becomes 0 (and its data area zero), an empty text or
@@ -67,7 +30,7 @@ void TODBC::PrepareFetchPlan() {
 // longer than the area, up to `TooLongSlot`: the row browses, and reading
 // that value raises an error naming the column instead of delivering it cut.
 void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
-  for (const TBoundSlot& Slot : FSlots) {
+  for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots()) {
     SQLLEN& Indicator = Indicators[Slot.Column];
     std::uint16_t Stored;
     if (Indicator == SQL_NULL_DATA) {
@@ -75,7 +38,6 @@ void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
       std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
       Stored = 0;
     } else if (Slot.FixedSize) {
-      // A slot has a fixed size, a limit or a clamp, never two of them.
       Stored = Slot.FixedSize;
     } else if (Slot.Limit != SQL_NO_TOTAL) {
       if (Indicator == SQL_NO_TOTAL || Indicator < 0)
@@ -109,128 +71,100 @@ SQLRETURN TODBC::FetchRow(std::int32_t Position, bool Forward) {
 }
 
 SQLRETURN TODBC::FetchAbsolute(std::int32_t Position) {
-  if (FArrayActive) BindColumns(FRowBuffer.data(), false);
+  if (FArrayActive) BindColumns(FRowBuffer.data(), TBindColumns::All);
   const SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, Position);
   FOdbcRow = Succeeded(Rc) ? Position : -1;
   return Rc;
 }
 
-void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate, bool UniDirectional) {
+void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart Start, TCursorDirection Direction) {
   if (Size < 1) Size = 1;
-  FCurRow = -2;
-  FEndPos = -2;
-  FRecordCount = -2;
-  FBlock = -1;
-  FRowSetSize = Size;
-  FForwardOnly = UniDirectional || FCursorMode == cmNone;
-  FPreRead = FForwardOnly && !FLongColumns.empty();
-  FLongValues.assign(FPreRead ? static_cast<std::size_t>(Size) * FLongColumns.size() : 0, std::string());
-  FLongNulls.assign(FLongValues.size(), 1);
-  PrepareFetchPlan();
+  FDirection = FCursorMode == cmNone ? TCursorDirection::ForwardOnly : Direction;
+  FPreRead = ForwardOnly() && !FLayout.LongColumns().empty();
   // Rows hold at least the described row image, whatever size was asked.
-  const std::size_t Row =
-      std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)), FProps.RecordSize());
-  FRecordSize = static_cast<std::int32_t>(Row);
-  FCacheBytes = static_cast<std::int32_t>(Size) * FRecordSize;
-  FCacheStride = Row;
-  PrepareRowArray();
-  // The cache also serves as the row array: room for its wider rows.
-  const std::size_t CacheSize =
-      std::max<std::size_t>(static_cast<std::size_t>(Size) * std::max(Row, FArrayFetch ? FArrayStride : 0), 1);
+  const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)),
+                                                static_cast<std::size_t>(FLayout.RecordSize()));
+  const bool Allocate = Start == TRowSetStart::AllocateAndFetch;
+  PrepareRowArray(Size, Row);
+  const bool Moved = FCache.Setup(Size, Row, FArrayFetch ? FArrayStride : 0, Allocate);
+  FCache.KeepLongValues(FPreRead ? FLayout.LongColumns().size() : 0);
   // The statement has just been executed: the ODBC cursor stands before its
   // first row. Scrollable cursors still start with an absolute fetch.
-  FOdbcRow = FForwardOnly ? 0 : -1;
-  if (Allocate) {
-    FCache.assign(CacheSize, 0);
+  FOdbcRow = ForwardOnly() ? 0 : -1;
+  if (Moved && FArrayActive) FBound = false;  // the array moved with the cache
+  if (Allocate || FRowBuffer.size() < Row) {
     FRowBuffer.assign(std::max<std::size_t>(Row, 1), 0);
     FBound = false;  // the columns are bound to the new row buffer first
-    NextBlock(UniDirectional);
-  } else {
-    // Buffers keep their contents; they only grow when a larger row set is
-    // asked for (and the columns are then bound again before fetching).
-    if (FCache.size() < CacheSize) {
-      FCache.resize(CacheSize, 0);
-      if (FArrayActive) FBound = false;  // the array moved with the cache
-    }
-    if (FRowBuffer.size() < Row) {
-      FRowBuffer.resize(std::max<std::size_t>(Row, 1), 0);
-      FBound = false;
-    }
-    FDeletedRows.clear();
   }
+  if (Allocate) NextBlock();
 }
 
-void TODBC::ResetPosition(bool UniDirectional) {
-  FCurRow = -2;
-  FEndPos = -2;
-  FBlock = -1;
-  FRecordCount = -2;
-  FDeletedRows.clear();
-  FOdbcRow = FForwardOnly ? 0 : -1;
-  NextBlock(UniDirectional);
+void TODBC::Restart() {
+  FCache.Restart();
+  FOdbcRow = ForwardOnly() ? 0 : -1;
+  NextBlock();
 }
 
-SQLRETURN TODBC::NextBlock(bool UniDirectional) {
-  ++FBlock;
-  FCurRow = -1;
-  return FetchBlock(UniDirectional);
+SQLRETURN TODBC::NextBlock() {
+  FCache.EnterBlock(FCache.Block() + 1, TBlockCache::BeforeFirstRow);
+  return FetchBlock();
 }
 
 SQLRETURN TODBC::PriorBlock() {
-  --FBlock;
-  FCurRow = static_cast<std::int16_t>(FRowSetSize - 1);
-  return FetchBlock(false);
+  FCache.EnterBlock(FCache.Block() - 1, static_cast<std::int16_t>(FCache.RowSetSize() - 1));
+  return FetchBlock();
 }
 
+// The block that was to be fetched has no rows: the result ends before it.
 SQLRETURN TODBC::NoMoreRows() {
-  if (FBlock == 0) {
-    FEndPos = 0;
-    FCurRow = 0;
-    FRecordCount = 0;
+  if (FCache.Block() == 0) {
+    FCache.ReachEnd(0);
+    FCache.SetRow(0);
   } else {
-    FEndPos = FRecordCount = FBlock * FRowSetSize;
+    FCache.ReachEnd(FCache.Block() * FCache.RowSetSize());
   }
   return SQL_NO_DATA;
 }
 
-SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
-  if (FCache.empty())
+SQLRETURN TODBC::FetchBlock() {
+  if (!FCache.Ready())
     RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
-  std::int32_t First = FBlock * FRowSetSize + 1;
-  if (FCursorMode == cmPositionedSql) First = MapRow(First);
+  const std::int16_t RowSetSize = FCache.RowSetSize();
+  const std::int32_t Base = FCache.Block() * RowSetSize;
+  std::int32_t First = Base + 1;
+  if (FCursorMode == cmPositionedSql) First = FCache.MapRow(First);
   // A block comes in one call where the row array serves: forward-only
   // statements read on, scrollable ones read on when the block follows the
   // rows fetched last and fetch it absolutely otherwise. Holes left by
   // positioned deletions break a block's run of rows: such blocks are
   // fetched row by row.
-  if (FArrayFetch && FDeletedRows.empty() && (FArrayActive || EnterArrayMode()))
-    return FetchArrayBlock(First, UniDirectional || FForwardOnly || (FOdbcRow >= 0 && First == FOdbcRow + 1));
-  if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), false);
-  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
-  FCacheStride = Row;
+  if (FArrayFetch && !FCache.HasHoles() && (FArrayActive || EnterArrayMode()))
+    return FetchArrayBlock(First, ForwardOnly() || (FOdbcRow >= 0 && First == FOdbcRow + 1));
+  if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), TBindColumns::All);
+  const std::size_t Row = static_cast<std::size_t>(FCache.RecordSize());
+  FCache.UseStride(Row);
   // The row buffer is not cleared between rows: the driver fills every
   // non-null value, and the areas of null values are cleared in the cache.
-  SQLRETURN Rc = FetchRow(First, UniDirectional);
+  SQLRETURN Rc = FetchRow(First, ForwardOnly());
   if (Rc == SQL_NO_DATA) return NoMoreRows();
   if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
-  std::memcpy(CacheRow(0), FRowBuffer.data(), Row);
-  StoreIndicators(CacheRow(0), FIndicators.data());
+  std::memcpy(FCache.Row(0), FRowBuffer.data(), Row);
+  StoreIndicators(FCache.Row(0), FIndicators.data());
   if (FPreRead) ReadLongValuesOfRow(0);
 
   // The block's further rows, as FetchNextRow fetches them, copied into the
   // cache with their indicators.
-  const std::int32_t Base = FBlock * FRowSetSize;
-  for (std::int32_t J = 1; J < FRowSetSize; ++J) {
-    if (!FBound) BindColumns(FRowBuffer.data(), false);
+  for (std::int32_t J = 1; J < RowSetSize; ++J) {
+    if (!FBound) BindColumns(FRowBuffer.data(), TBindColumns::All);
     std::int32_t Position = Base + J + 1;
-    if (FCursorMode == cmPositionedSql && !FDeletedRows.empty()) Position = MapRow(Position);
-    Rc = FetchRow(Position, UniDirectional);
+    if (FCursorMode == cmPositionedSql && FCache.HasHoles()) Position = FCache.MapRow(Position);
+    Rc = FetchRow(Position, ForwardOnly());
     if (Rc == SQL_NO_DATA) {
-      FEndPos = FRecordCount = Base + J;
+      FCache.ReachEnd(Base + J);
       break;
     }
     if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
-    unsigned char* Target = CacheRow(J);
+    unsigned char* Target = FCache.Row(J);
     std::memcpy(Target, FRowBuffer.data(), Row);
     StoreIndicators(Target, FIndicators.data());
     if (FPreRead) ReadLongValuesOfRow(J);
@@ -238,109 +172,91 @@ SQLRETURN TODBC::FetchBlock(bool UniDirectional) {
   return SQL_SUCCESS;
 }
 
-SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N, bool UniDirectional) {
-  if (FArrayActive) BindColumns(FRowBuffer.data(), false);
-  std::int32_t Position = N + FBlock * FRowSetSize;
-  if (FCursorMode == cmPositionedSql) Position = MapRow(Position);
-  const SQLRETURN Rc = FetchRow(Position, UniDirectional);
+SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N) {
+  if (FArrayActive) BindColumns(FRowBuffer.data(), TBindColumns::All);
+  std::int32_t Position = N + FCache.Block() * FCache.RowSetSize();
+  if (FCursorMode == cmPositionedSql) Position = FCache.MapRow(Position);
+  const SQLRETURN Rc = FetchRow(Position, ForwardOnly());
   if (Rc == SQL_NO_DATA) return rsEnd;
   if (Succeeded(Rc)) StoreIndicators(Destination, FIndicators.data());
   return Rc;
 }
 
-// The deleted rows are kept as ascending result positions. A position counts
-// the rows still there; each hole at or before the running result moves it
-// one further, so the result never lands on a hole.
-std::int32_t TODBC::MapRow(std::int32_t Position) const {
-  std::int32_t Result = Position;
-  for (const std::int32_t Hole : FDeletedRows) {
-    if (Hole > Result) break;
-    ++Result;
-  }
-  return Result;
-}
-
-void TODBC::RecordDeletedRow(std::int32_t Position) {
-  const std::int32_t Hole = MapRow(Position);
-  FDeletedRows.insert(std::upper_bound(FDeletedRows.begin(), FDeletedRows.end(), Hole), Hole);
-}
-
-int TODBC::GetNextRow(unsigned char* Destination, bool UniDirectional) {
-  if (FCache.empty()) return rsEnd;
-  if (FCurRow + FBlock * FRowSetSize + 1 == FEndPos || (FRecordCount == 0 && FCurRow == 0)) return rsEnd;
-  if (FCurRow < FRowSetSize - 1) {
-    ++FCurRow;
-    std::memcpy(Destination, CacheRow(FCurRow), static_cast<std::size_t>(FRecordSize));
+int TODBC::GetNextRow(unsigned char* Destination) {
+  if (!FCache.Ready()) return rsEnd;
+  if (FCache.AtLastRow()) return rsEnd;
+  const std::size_t Row = static_cast<std::size_t>(FCache.RecordSize());
+  if (FCache.CurRow() < FCache.RowSetSize() - 1) {
+    FCache.SetRow(static_cast<std::int16_t>(FCache.CurRow() + 1));
+    std::memcpy(Destination, FCache.Row(FCache.CurRow()), Row);
     return rsRow;
   }
-  if (NextBlock(UniDirectional) == SQL_NO_DATA) return rsEnd;
-  std::memcpy(Destination, CacheRow(0), static_cast<std::size_t>(FRecordSize));
-  FCurRow = 0;
+  if (NextBlock() == SQL_NO_DATA) return rsEnd;
+  std::memcpy(Destination, FCache.Row(0), Row);
+  FCache.SetRow(0);
   return rsRow;
 }
 
 int TODBC::GetPriorRow(unsigned char* Destination) {
-  if (FCache.empty()) return rsBeginning;
-  if (FCurRow >= 1) {
-    --FCurRow;
-  } else if (FBlock <= 0) {
+  if (!FCache.Ready()) return rsBeginning;
+  if (FCache.CurRow() >= 1) {
+    FCache.SetRow(static_cast<std::int16_t>(FCache.CurRow() - 1));
+  } else if (FCache.Block() <= 0) {
     return rsBeginning;
   } else {
     PriorBlock();
   }
-  std::memcpy(Destination, CacheRow(FCurRow), static_cast<std::size_t>(FRecordSize));
+  std::memcpy(Destination, FCache.Row(FCache.CurRow()), static_cast<std::size_t>(FCache.RecordSize()));
   return rsRow;
 }
 
 int TODBC::GetCurrentRow(unsigned char* Destination) {
-  std::int16_t Row = FCurRow;
-  if (Row + FBlock * FRowSetSize == FEndPos) --Row;
+  std::int16_t Row = FCache.CurRow();
+  if (Row + FCache.Block() * FCache.RowSetSize() == FCache.EndPos()) --Row;
   // Before the block's first row there is no current row to copy.
-  if (Row < 0 || FBlock < 0 || FCache.empty()) return rsBeginning;
-  FCurRow = Row;
-  std::memcpy(Destination, CacheRow(Row), static_cast<std::size_t>(FRecordSize));
+  if (Row < 0 || FCache.Block() < 0 || !FCache.Ready()) return rsBeginning;
+  FCache.SetRow(Row);
+  std::memcpy(Destination, FCache.Row(Row), static_cast<std::size_t>(FCache.RecordSize()));
   return rsRow;
 }
 
 int TODBC::GetBookmark(void* Destination) const {
-  StoreAt<std::int32_t>(Destination, 0, FBlock * FRowSetSize + FCurRow);
+  StoreAt<std::int32_t>(Destination, 0, FCache.Position());
   return 0;
 }
 
 int TODBC::GotoBookmark(const void* Source) {
   const std::int32_t Position = LoadAt<std::int32_t>(Source, 0);
-  FCurRow = static_cast<std::int16_t>(Position % FRowSetSize);
-  if (Position / FRowSetSize != FBlock) {
-    FBlock = Position / FRowSetSize;
-    FetchBlock(false);
-  }
+  const std::int32_t Block = Position / FCache.RowSetSize();
+  const auto Row = static_cast<std::int16_t>(Position % FCache.RowSetSize());
+  const bool Fetch = Block != FCache.Block();
+  FCache.EnterBlock(Block, Row);
+  if (Fetch) FetchBlock();
   return 0;
 }
 
 void TODBC::MoveFirst() {
-  FCurRow = -1;
-  if (FBlock != 0) {
-    FBlock = 0;
-    FetchBlock(false);
-  }
+  const bool Fetch = FCache.Block() != 0;
+  FCache.EnterBlock(0, TBlockCache::BeforeFirstRow);
+  if (Fetch) FetchBlock();
 }
 
 void TODBC::MoveLast() {
-  if (FRecordCount < 0) CountRows(true);
-  FCurRow = static_cast<std::int16_t>(FRecordCount % FRowSetSize);
-  if (FRecordCount / FRowSetSize != FBlock) {
-    FBlock = FRecordCount / FRowSetSize;
-    FetchBlock(false);
-  }
+  if (FCache.RecordCount() < 0) CountRows(TAfterCount::AtEnd);
+  const std::int32_t Count = FCache.RecordCount();
+  const std::int32_t Block = Count / FCache.RowSetSize();
+  const bool Fetch = Block != FCache.Block();
+  FCache.EnterBlock(Block, static_cast<std::int16_t>(Count % FCache.RowSetSize()));
+  if (Fetch) FetchBlock();
 }
 
 // Counts the rows by visiting each once with the columns unbound. None of
 // the fetches reports a failure: the first one that fails ends the count.
 // A forward-only cursor cannot come back to its rows: it counts nothing and
 // answers -1 until it has read to its end.
-std::int32_t TODBC::CountRows(bool NoRestore) {
-  if (FRecordCount >= 0) return FRecordCount;
-  if (FForwardOnly) return FEndPos >= 0 ? FEndPos : -1;
+std::int32_t TODBC::CountRows(TAfterCount After) {
+  if (FCache.RecordCount() >= 0) return FCache.RecordCount();
+  if (ForwardOnly()) return FCache.EndPos() >= 0 ? FCache.EndPos() : -1;
   std::int32_t Bookmark = 0;
   GetBookmark(&Bookmark);
 
@@ -358,13 +274,13 @@ std::int32_t TODBC::CountRows(bool NoRestore) {
   } else if (FCursorMode == cmPositionedSql) {
     FOdbcRow = -1;
     for (std::int32_t K = 1;; ++K) {
-      if (!Succeeded(FetchRow(MapRow(K), false))) break;
+      if (!Succeeded(FetchRow(FCache.MapRow(K), false))) break;
       Count = K;
     }
   }
   FOdbcRow = -1;
-  if (!NoRestore) GotoBookmark(&Bookmark);
-  FRecordCount = Count;
+  if (After == TAfterCount::BackAtPosition) GotoBookmark(&Bookmark);
+  FCache.SetCounted(Count);
   return Count;
 }
 

@@ -96,13 +96,7 @@ bool TestStatementText(SQLHDBC Connection, const std::string& Text) {
   return Accepted;
 }
 
-void Reexecute(TODBC& Cursor, const std::string& Text, bool UniDirectional) {
-  Cursor.SetCurRow(-2);
-  Cursor.SetBlock(-1);
-  Cursor.SetEndPos(-2);
-  Cursor.SetRecordCount(-1);
-  Cursor.ForgetOdbcPosition();
-
+void Reexecute(TODBC& Cursor, const std::string& Text) {
   const SQLHSTMT Statement = Cursor.Statement();
   SQLCloseCursor(Statement);
 
@@ -113,7 +107,7 @@ void Reexecute(TODBC& Cursor, const std::string& Text, bool UniDirectional) {
   if (Rc != SQL_SUCCESS) CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLPrepare", TCheck::Strict);
 
   ExecuteStatement(Statement, TExecute::AsPrepared);
-  Cursor.ResetPosition(UniDirectional);
+  Cursor.Restart();
 }
 
 }  // namespace zephrin

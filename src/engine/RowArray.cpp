@@ -40,12 +40,11 @@ SQLRETURN SetNumberAttr(SQLHSTMT Statement, SQLINTEGER Attribute, SQLULEN Value)
 
 // Decides, once per row set, whether blocks are fetched into the row array,
 // and lays the array out for the row size in use.
-void TODBC::PrepareRowArray() {
-  const bool Wanted = FLongColumns.empty() && FRowSetSize > 1 && !FColumns.empty() && !FArrayRefused;
-  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+void TODBC::PrepareRowArray(std::int16_t RowSetSize, std::size_t Row) {
+  const bool Wanted = FLayout.LongColumns().empty() && RowSetSize > 1 && FLayout.Count() > 0 && !FArrayRefused;
   const std::size_t IndicatorOffset = (Row + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN);
-  const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * FColumns.size();
-  const std::size_t Rows = static_cast<std::size_t>(FRowSetSize);
+  const std::size_t Stride = IndicatorOffset + sizeof(SQLLEN) * static_cast<std::size_t>(FLayout.Count());
+  const std::size_t Rows = static_cast<std::size_t>(RowSetSize);
   if (FArrayActive && (!Wanted || Stride != FArrayStride || FRowStatus.size() != Rows)) LeaveArrayMode();
   FArrayFetch = Wanted;
   if (FArrayActive) return;  // the array in use already fits
@@ -64,7 +63,7 @@ void TODBC::PrepareRowArray() {
 bool TODBC::EnterArrayMode() {
   const bool Taken =
       SetNumberAttr(FStatement, SQL_ATTR_ROW_BIND_TYPE, FArrayStride) == SQL_SUCCESS &&
-      SetNumberAttr(FStatement, SQL_ATTR_ROW_ARRAY_SIZE, static_cast<SQLULEN>(FRowSetSize)) == SQL_SUCCESS &&
+      SetNumberAttr(FStatement, SQL_ATTR_ROW_ARRAY_SIZE, static_cast<SQLULEN>(FCache.RowSetSize())) == SQL_SUCCESS &&
       SetPointerAttr(FStatement, SQL_ATTR_ROWS_FETCHED_PTR, &FRowsFetched) == SQL_SUCCESS &&
       SetPointerAttr(FStatement, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data()) == SQL_SUCCESS;
   if (!Taken) {
@@ -77,7 +76,7 @@ bool TODBC::EnterArrayMode() {
   FBound = false;  // the columns are bound to the array's first row next
   // Drivers differ in where a next fetch starts once the row set size has
   // changed: a scrollable cursor starts the array with an absolute fetch.
-  if (!FForwardOnly) FOdbcRow = -1;
+  if (!ForwardOnly()) FOdbcRow = -1;
   return true;
 }
 
@@ -86,7 +85,7 @@ void TODBC::LeaveArrayMode() {
   FArrayActive = false;
   FBound = false;
   ResetArrayAttributes();
-  if (!FForwardOnly) FOdbcRow = -1;
+  if (!ForwardOnly()) FOdbcRow = -1;
 }
 
 // One row per fetch, bound by column, no fetched-row count or status array.
@@ -103,28 +102,29 @@ void TODBC::ResetArrayAttributes() {
 // else with an absolute fetch. A block shorter than the row set is the last
 // one: the end of the result is known without another call.
 SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
-  unsigned char* Rows = FCache.data();
-  if (!FBound) BindTo(Rows, reinterpret_cast<SQLLEN*>(Rows + FArrayIndicators), false);
+  unsigned char* Rows = FCache.Storage();
+  const std::int16_t RowSetSize = FCache.RowSetSize();
+  if (!FBound) BindTo(Rows, reinterpret_cast<SQLLEN*>(Rows + FArrayIndicators), TBindColumns::All);
   FRowsFetched = 0;
-  const SQLRETURN Rc = !Following     ? SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, First)
-                       : FForwardOnly ? SQLFetch(FStatement)
-                                      : SQLFetchScroll(FStatement, SQL_FETCH_NEXT, 0);
+  const SQLRETURN Rc = !Following      ? SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, First)
+                       : ForwardOnly() ? SQLFetch(FStatement)
+                                       : SQLFetchScroll(FStatement, SQL_FETCH_NEXT, 0);
   const std::int32_t Fetched =
-      Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(FRowSetSize))) : 0;
+      Succeeded(Rc) ? static_cast<std::int32_t>(std::min<SQLULEN>(FRowsFetched, static_cast<SQLULEN>(RowSetSize))) : 0;
   if (Rc == SQL_NO_DATA || (Succeeded(Rc) && Fetched == 0)) {
     FOdbcRow = -1;
     return NoMoreRows();
   }
   // The cached rows now stand at the array's stride.
-  FCacheStride = FArrayStride;
+  FCache.UseStride(FArrayStride);
   if (!Succeeded(Rc)) {
     FOdbcRow = -1;
     RaiseStatement(FStatement, Rc);
   }
 
-  const std::size_t Row = static_cast<std::size_t>(FRecordSize);
+  const std::size_t Row = static_cast<std::size_t>(FCache.RecordSize());
   for (std::int32_t J = 0; J < Fetched; ++J) {
-    unsigned char* Target = CacheRow(J);
+    unsigned char* Target = FCache.Row(J);
     if (FRowStatus[static_cast<std::size_t>(J)] == SQL_ROW_ERROR) {
       FOdbcRow = -1;
       RaiseStatement(FStatement, SQL_ERROR);
@@ -136,11 +136,12 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
     if (Last) std::memcpy(FRowBuffer.data(), Target, Row);
     StoreIndicators(Target, Indicators);
     if (Last)
-      for (const TBoundSlot& Slot : FSlots) FIndicators[Slot.Column] = Indicators[Slot.Column];
+      for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots())
+        FIndicators[Slot.Column] = Indicators[Slot.Column];
   }
 
-  if (Fetched < FRowSetSize) {
-    FEndPos = FRecordCount = FBlock * FRowSetSize + Fetched;
+  if (Fetched < RowSetSize) {
+    FCache.ReachEnd(FCache.Block() * RowSetSize + Fetched);
     FOdbcRow = -1;
   } else {
     FOdbcRow = (Following && FOdbcRow >= 0 ? FOdbcRow : First - 1) + Fetched;

@@ -313,20 +313,11 @@ bool TODBC::ValueTooLong(std::int16_t FieldNo, const unsigned char* Record) cons
   return SlotIsCut(LoadAt<std::uint16_t>(Record, D.IndicatorOffset()), cursor_detail::LongestValue(D));
 }
 
-void TODBC::PrepareReadPlan() {
-  FReads.clear();
-  FReads.reserve(FColumns.size());
-  for (const TColumnDesc& D : FColumns)
-    FReads.push_back(TReadSlot{D.FieldClass(), D.IsNumericText(), D.BufferType() == SQL_C_SBIGINT, D.DataOffset(),
-                               D.IndicatorOffset(), static_cast<std::uint16_t>(D.AreaLength()), D.DataLength(),
-                               static_cast<std::uint16_t>(D.Units()), cursor_detail::LongestValue(D)});
-}
-
 int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBookmarkFlag BookmarkFlag,
                          std::size_t BookmarkOffset, bool& Blank, void* Destination) {
   Blank = false;
-  if (FieldNo < 1 || FieldNo > FColumnCount) FieldColumn(FieldNo);  // raises
-  const TReadSlot& D = FReads[static_cast<std::size_t>(FieldNo - 1)];
+  if (FieldNo < 1 || FieldNo > FLayout.Count()) FieldColumn(FieldNo);  // raises
+  const TRowLayout::TReadSlot& D = FLayout.Read(FieldNo - 1);
   const TFieldClass Class = D.Class;
   const unsigned char* Source = Record + D.DataOffset;
   const std::uint16_t Indicator = LoadAt<std::uint16_t>(Record, D.IndicatorOffset);

@@ -116,7 +116,7 @@ TEST_P(CursorBlob, SizesAndValuesWhileBrowsing) {
   };
   // Each long read moves the ODBC cursor; browsing goes on undisturbed.
   for (std::int32_t P = 0; P < 4; ++P) {
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     C.GetBookmark(Row.data() + Mark);
     EXPECT_EQ(Id(), P);
     ExpectRow(C, P);
@@ -126,7 +126,7 @@ TEST_P(CursorBlob, SizesAndValuesWhileBrowsing) {
     C.GetFieldValue(2, Row.data(), bfInserted, Mark, Blank, nullptr);
     EXPECT_TRUE(Blank) << "a record being inserted has no stored long value";
   }
-  EXPECT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+  EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
   // Any order, rows outside the cached block included.
   for (std::int32_t P : {2, 0, 3, 1, 1}) ExpectRow(C, P);
   // The block is fetched again from the right place: the last row first.
@@ -148,11 +148,11 @@ TEST_P(CursorBlob, ForwardOnlyCursorsReadTheirOwnRows) {
     const bool Uni = Mode == -1;
     TODBC& C = Conn.Open("SELECT id, m, b FROM " + T + " ORDER BY id", 2, Uni, Mode);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
-    ASSERT_EQ(C.GetNextRow(Row.data(), Uni), rsRow);
-    ASSERT_EQ(C.GetNextRow(Row.data(), Uni), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     // Both rows of the block, in any order, more than once.
     for (std::int32_t P : {1, 0, 1}) ExpectRow(C, P);
-    ASSERT_EQ(C.GetNextRow(Row.data(), Uni), rsRow);  // block 1: rows 2 and 3
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);  // block 1: rows 2 and 3
     for (std::int32_t P : {3, 2}) ExpectRow(C, P);
     // A row of an earlier block is gone: refused, never another row's value.
     std::int32_t Gone = 1, Size = -1;
@@ -178,7 +178,7 @@ TEST(CursorPendingBlob, StreamWritesMakeOneValuePerColumn) {
   C.AddPendingBlob(2, 8, 2, "ij");
   ASSERT_EQ(C.BlobCount(), 1);
   ASSERT_EQ(C.Blobs().size(), 1u);
-  TODBCBlob* Memo = C.Blobs()[0];
+  TODBCBlob* Memo = C.Blobs()[0].get();
   EXPECT_EQ(Memo->Column(), 2);
   EXPECT_EQ(Memo->Owner(), &C);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Memo->Data()), static_cast<std::size_t>(Memo->Size())),
@@ -197,11 +197,11 @@ TEST(CursorPendingBlob, StreamWritesMakeOneValuePerColumn) {
   EXPECT_EQ(C.Blobs()[1]->Size(), 3);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(C.Blobs()[1]->Data()), 3), "new");
 
-  // An empty value has no data; an entry removes itself when freed.
+  // An empty value has no data; a dropped entry leaves the list.
   C.AddPendingBlob(3, 0, 0, nullptr);
   EXPECT_EQ(C.Blobs()[1]->Size(), 0);
   EXPECT_EQ(C.Blobs()[1]->Data(), nullptr);
-  delete C.Blobs()[0];
+  C.DropPendingBlob(C.Blobs()[0].get());
   EXPECT_EQ(C.Blobs().size(), 1u);
   // What is left is freed with the cursor (checked by the leak checker).
 }

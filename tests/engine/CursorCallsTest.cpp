@@ -68,15 +68,15 @@ TEST_P(CursorCalls, BrowsingFetchesLinearlyAndBlocksServeWithoutCalls) {
   std::vector<unsigned char> Row(C.Props().RecordSize());
 
   OdbcRecording Recording;
-  C.SetRowSet(20, C.Props().RecordSize(), true, false);
+  C.SetRowSet(20, C.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
   for (int I = 0; I < 100; ++I) {
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     bool Blank = true;
     std::int32_t Id = -1;
     C.GetFieldValue(1, Row.data(), bfCurrent, 0, Blank, &Id);
     ASSERT_EQ(Id, I);
   }
-  ASSERT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+  ASSERT_EQ(C.GetNextRow(Row.data()), rsEnd);
   std::vector<std::string> F = Fetches();
   EXPECT_EQ(Count(F, "SQL_FETCH_ABSOLUTE 1"), 1);
   // Single rows: 99 next fetches and the end; blocks: four and the end.
@@ -87,14 +87,14 @@ TEST_P(CursorCalls, BrowsingFetchesLinearlyAndBlocksServeWithoutCalls) {
   const std::int32_t Mark = 45;
   C.GotoBookmark(&Mark);
   OdbcRecorder::Clear();
-  for (int I = 0; I < 10; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  for (int I = 0; I < 10; ++I) ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
   for (int I = 0; I < 12; ++I) ASSERT_EQ(C.GetPriorRow(Row.data()), rsRow);
   C.GetCurrentRow(Row.data());
   std::int32_t Here = 0;
   C.GetBookmark(&Here);
   const std::int32_t Near = 41;
   C.GotoBookmark(&Near);
-  EXPECT_EQ(C.CountRows(false), 100);  // already known
+  EXPECT_EQ(C.CountRows(TAfterCount::BackAtPosition), 100);  // already known
   EXPECT_TRUE(OdbcRecorder::Calls().empty()) << testing::PrintToString(OdbcRecorder::Lines());
 
   // Going back a block starts with an absolute fetch (and single rows move
@@ -123,14 +123,14 @@ TEST_P(CursorCalls, FailingFetchRaisesAndForgetsThePosition) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Describe(Sql);
   std::vector<unsigned char> Row(C.Props().RecordSize());
-  C.SetRowSet(20, C.Props().RecordSize(), true, false);
-  for (int I = 0; I < 20; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  C.SetRowSet(20, C.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
+  for (int I = 0; I < 20; ++I) ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
 
   OdbcRecording Recording;
   // The fifth row of the next block, or the next block's one call.
   OdbcRecorder::Fail("SQLFetchScroll", Single ? 5 : 1, SQL_ERROR, {{"HY000", "the line went down", 0}});
   try {
-    C.GetNextRow(Row.data(), false);
+    C.GetNextRow(Row.data());
     ADD_FAILURE() << "no error";
   } catch (const EODBCError& E) {
     EXPECT_EQ(E.Message(), "ODBC32 error HY000 : the line went down\r\n");
@@ -166,7 +166,7 @@ TEST(CursorCallsHoles, AbsoluteFetchesOnlyAroundHoles) {
   TODBC& C = Conn.Describe("SELECT id FROM " + T + " ORDER BY id");
   C.RecordDeletedRow(6);
   OdbcRecording Recording;
-  C.SetRowSet(10, C.Props().RecordSize(), true, false);
+  C.SetRowSet(10, C.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
   const std::vector<std::string> F = Fetches();
   const std::vector<std::string> Expected{
       "SQL_FETCH_ABSOLUTE 1", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT", "SQL_FETCH_NEXT",

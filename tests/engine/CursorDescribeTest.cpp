@@ -223,7 +223,7 @@ TEST(CursorDescribe, OnlyUpdatableBindingSkipsReadOnlyColumns) {
   ASSERT_NE(C.Column(0).Updatable(), 0);
   std::vector<unsigned char> Buffer(C.Props().RecordSize(), 0);
   C.Indicators()[1] = 12345;
-  C.BindColumns(Buffer.data(), true);
+  C.BindColumns(Buffer.data(), TBindColumns::OnlyUpdatable);
   EXPECT_TRUE(C.Bound());
   ASSERT_TRUE(Succeeded(C.FetchAbsolute(2)));
   EXPECT_EQ(LoadAt<std::int32_t>(Buffer.data(), C.Column(0).DataOffset()), 1);
@@ -257,14 +257,14 @@ TEST(CursorDescribe, MultiByteTextIsNeverCut) {
     TODBC& C = Conn.Open("SELECT id, v FROM " + T + " ORDER BY id");
     EXPECT_EQ(C.Column(1).Units(), 80);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     std::vector<char> Value(C.Column(1).DataLength());
     bool Blank = true;
     EXPECT_FALSE(C.ValueTooLong(2, Row.data()));
     EXPECT_EQ(C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data()), 0);
     EXPECT_EQ(std::string(Value.data()), Text);
     if (!Sqlite) continue;
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     EXPECT_TRUE(C.ValueTooLong(2, Row.data()));
     try {
       C.GetFieldValue(2, Row.data(), bfCurrent, 0, Blank, Value.data());

@@ -41,11 +41,11 @@ TEST_P(CursorFetch, EveryRowOnceForwardAndBackward) {
       TODBC& C = Conn.Open("SELECT id, tag FROM " + TableName("rows" + std::to_string(Rows)) + " ORDER BY id", Size);
       std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
       for (int I = 0; I < Rows; ++I) {
-        ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow) << "row " << I;
+        ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << "row " << I;
         ASSERT_EQ(IdOf(C, Row), I);
       }
-      EXPECT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
-      EXPECT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+      EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
+      EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
       EXPECT_EQ(C.EndPos(), Rows);
       EXPECT_EQ(C.RecordCount(), Rows);
       // Backward from just past the last row.
@@ -80,7 +80,7 @@ TEST_P(CursorFetch, LastBookmarksAndCounting) {
       EXPECT_EQ(IdOf(C, Row), I);
     }
     C.MoveFirst();
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     EXPECT_EQ(IdOf(C, Row), 0);
   }
   {  // A bookmark of position 57 with row set 20: block 2, row 17.
@@ -97,14 +97,14 @@ TEST_P(CursorFetch, LastBookmarksAndCounting) {
     EXPECT_EQ(Back, 57);
 
     // Counting leaves the position alone: the next row is still 58.
-    EXPECT_EQ(C.CountRows(false), 100);
+    EXPECT_EQ(C.CountRows(TAfterCount::BackAtPosition), 100);
     EXPECT_EQ(C.Block(), 2);
     EXPECT_EQ(C.CurRow(), 17);
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
     EXPECT_EQ(IdOf(C, Row), 58);
     // The block after the count is read from the right place too.
     for (int I = 59; I < 62; ++I) {
-      ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+      ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
       EXPECT_EQ(IdOf(C, Row), I);
     }
     ASSERT_EQ(C.GetPriorRow(Row.data()), rsRow);
@@ -137,10 +137,10 @@ TEST_P(CursorFetch, ForwardOnlyDeliversEveryRow) {
     TODBC& C = Conn.Open("SELECT id FROM " + T + " ORDER BY id", 20, K.UniDirectional, K.Mode);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
     for (int I = 0; I < 45; ++I) {
-      ASSERT_EQ(C.GetNextRow(Row.data(), K.UniDirectional), rsRow) << "row " << I;
+      ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << "row " << I;
       ASSERT_EQ(IdOf(C, Row), I);
     }
-    EXPECT_EQ(C.GetNextRow(Row.data(), K.UniDirectional), rsEnd);
+    EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
     EXPECT_EQ(C.EndPos(), 45);
   }
 }
@@ -156,26 +156,26 @@ TEST_P(CursorFetch, ResetPositionAfterExecutingAgain) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT id FROM " + T + " ORDER BY id", 20);
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
-  for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
   ExecSql(Ds, {"INSERT INTO " + T + " (id, tag) VALUES (30, 'r30'), (31, 'r31')"});
   ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
-  C.ResetPosition(false);
+  C.Restart();
   EXPECT_EQ(C.RecordCount(), -2);
   for (int I = 0; I < 32; ++I) {
-    ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow) << I;
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << I;
     ASSERT_EQ(IdOf(C, Row), I);
   }
-  EXPECT_EQ(C.GetNextRow(Row.data(), false), rsEnd);
+  EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
   EXPECT_EQ(C.RecordCount(), 32);
 
   // Without allocation the row set only forgets its position; the counts
   // and the first block come from the caller's next steps.
   ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
-  C.SetRowSet(20, C.Props().RecordSize(), false, false);
+  C.SetRowSet(20, C.Props().RecordSize(), TRowSetStart::KeepBuffers, TCursorDirection::Scrollable);
   EXPECT_EQ(C.Block(), -1);
   EXPECT_EQ(C.EndPos(), -2);
   C.MoveFirst();
-  ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
   EXPECT_EQ(IdOf(C, Row), 0);
 }
 
@@ -253,10 +253,9 @@ TEST(CursorDeletedRows, FetchesSkipRecordedDeletesOnMariaDB) {
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
   std::vector<int> Seen;
   // Block 0 is read again, as after a delete.
-  C.SetBlock(0);
-  C.SetCurRow(-1);
-  C.FetchBlock(false);
-  while (C.GetNextRow(Row.data(), false) == rsRow) Seen.push_back(IdOf(C, Row));
+  C.MoveFirst();
+  C.RefetchBlock();
+  while (C.GetNextRow(Row.data()) == rsRow) Seen.push_back(IdOf(C, Row));
   std::vector<int> Expected;
   for (int I = 0; I < 30; ++I)
     if (I != 3 && I != 12 && I != 13) Expected.push_back(I);

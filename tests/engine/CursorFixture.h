@@ -84,9 +84,10 @@ class CursorConnection {
               const std::string& Name = {}) {
     const TCursorMode M = Mode < 0 ? FMode : static_cast<TCursorMode>(Mode);
     SQLHSTMT S = Prepare(Sql, UniDirectional || M == cmNone);
-    auto Cursor = std::make_unique<TODBC>(FDbc, S, Name, M, false);
+    auto Cursor = std::make_unique<TODBC>(FDbc, S, Name, M);
     ExecuteStatement(S);
-    Cursor->SetRowSet(RowSetSize, Cursor->Props().RecordSize(), true, UniDirectional);
+    Cursor->SetRowSet(RowSetSize, Cursor->Props().RecordSize(), TRowSetStart::AllocateAndFetch,
+                      UniDirectional ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable);
     FCursors.push_back(std::move(Cursor));
     return *FCursors.back();
   }
@@ -96,7 +97,7 @@ class CursorConnection {
   /// described and freed without ever running.)
   TODBC& Describe(const std::string& Sql, const std::string& Name = {}, bool ReadOnly = false) {
     SQLHSTMT S = Prepare(Sql, false, ReadOnly);
-    FCursors.push_back(std::make_unique<TODBC>(FDbc, S, Name, FMode, false));
+    FCursors.push_back(std::make_unique<TODBC>(FDbc, S, Name, FMode));
     ExecuteStatement(S);
     return *FCursors.back();
   }

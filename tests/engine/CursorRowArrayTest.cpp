@@ -96,12 +96,12 @@ TEST_P(CursorRowArray, EveryValueOfEveryRowAroundTheRowSetSize) {
       EXPECT_EQ(RowArraySize(C.Statement()), 20u);  // blocks come a row set per call
       std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
       for (int I = 0; I < Rows; ++I) {
-        ASSERT_EQ(C.GetNextRow(Row.data(), K.UniDirectional), rsRow) << "row " << I;
+        ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << "row " << I;
         ExpectRow(C, Row, I);
         if (HasFatalFailure()) return;
       }
-      EXPECT_EQ(C.GetNextRow(Row.data(), K.UniDirectional), rsEnd);
-      EXPECT_EQ(C.GetNextRow(Row.data(), K.UniDirectional), rsEnd);
+      EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
+      EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
       EXPECT_EQ(C.EndPos(), Rows);
     }
   }
@@ -119,23 +119,23 @@ TEST_P(CursorRowArray, ExecutingAgainAndFetchingSingleRows) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT id, name, amount FROM " + T + " ORDER BY id", 20, true);
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
-  for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data(), true), rsRow);
+  for (int I = 0; I < 25; ++I) ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
   ExpectRow(C, Row, 24);
 
   ExecSql(Ds, {"DELETE FROM " + T + " WHERE id >= 27"});
   ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
-  C.ResetPosition(true);
+  C.Restart();
   for (int I = 0; I < 27; ++I) {
-    ASSERT_EQ(C.GetNextRow(Row.data(), true), rsRow) << "row " << I;
+    ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << "row " << I;
     ExpectRow(C, Row, I);
   }
-  EXPECT_EQ(C.GetNextRow(Row.data(), true), rsEnd);
+  EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
   EXPECT_EQ(C.EndPos(), 27);
 
   // Block 0 comes in one call; the next row alone, into the row buffer.
   ExecuteStatement(C.Statement(), TExecute::CloseCursorFirst);
-  C.ResetPosition(true);
-  ASSERT_TRUE(Succeeded(C.FetchNextRow(C.RowBuffer(), 21, true)));
+  C.Restart();
+  ASSERT_TRUE(Succeeded(C.FetchNextRow(C.RowBuffer(), 21)));
   EXPECT_EQ(RowArraySize(C.Statement()), 1u);
   std::memcpy(Row.data(), C.RowBuffer(), Row.size());
   ExpectRow(C, Row, 20);
@@ -172,10 +172,10 @@ TEST(CursorRowArrayCalls, OneCallPerBlockOrSingleRowsWhenRefused) {
     TODBC& C = Conn.Open("SELECT id, name, amount FROM " + T + " ORDER BY id", 20, true);
     std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
     for (int I = 0; I < 45; ++I) {
-      ASSERT_EQ(C.GetNextRow(Row.data(), true), rsRow) << "row " << I;
+      ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << "row " << I;
       ExpectRow(C, Row, I);
     }
-    EXPECT_EQ(C.GetNextRow(Row.data(), true), rsEnd);
+    EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
     EXPECT_EQ(C.EndPos(), 45);
     if (Refused) {
       EXPECT_EQ(CallCount("SQLFetch"), 0);

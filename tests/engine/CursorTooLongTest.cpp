@@ -104,10 +104,10 @@ TEST(CursorTooLong, OnlyTheOverLongValueIsRefused) {
       }
     };
     for (int I = 0; I < Rows; ++I) {
-      ASSERT_EQ(C.GetNextRow(Row.data(), UniDirectional), rsRow) << I;
+      ASSERT_EQ(C.GetNextRow(Row.data()), rsRow) << I;
       Check(I);
     }
-    EXPECT_EQ(C.GetNextRow(Row.data(), UniDirectional), rsEnd);
+    EXPECT_EQ(C.GetNextRow(Row.data()), rsEnd);
     if (UniDirectional) continue;
     // Backward from the end: each block is fetched again.
     C.MoveLast();
@@ -127,7 +127,7 @@ TEST(CursorTooLong, WritingTheColumnReplacesTheValue) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT v FROM t");
   std::vector<unsigned char> Row(static_cast<std::size_t>(C.RecordSize()));
-  ASSERT_EQ(C.GetNextRow(Row.data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Row.data()), rsRow);
   ASSERT_TRUE(C.ValueTooLong(1, Row.data()));
   std::string Error;
   EXPECT_EQ(ReadText(C, Row, 1, &Error), "");

@@ -115,7 +115,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   bool Blank = false;
 
   Record R1(C);
-  ASSERT_EQ(C.GetNextRow(R1.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(R1.Data()), rsRow);
   EXPECT_EQ(R1.Text(2, Blank), "abc");
   EXPECT_FALSE(Blank);
   EXPECT_EQ(R1.Get<std::int32_t>(3, Blank), 730179);
@@ -131,7 +131,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   EXPECT_FALSE(R1.IsNull(2));
 
   Record R2(C);
-  ASSERT_EQ(C.GetNextRow(R2.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(R2.Data()), rsRow);
   for (int F = 2; F <= 11; ++F) EXPECT_TRUE(R2.IsNull(F)) << F;
   std::int32_t Untouched = 77;
   EXPECT_EQ(C.GetFieldValue(3, R2.Data(), bfCurrent, 0, Blank, &Untouched), 0);
@@ -139,7 +139,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   EXPECT_EQ(Untouched, 77);
 
   Record R3(C);
-  ASSERT_EQ(C.GetNextRow(R3.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(R3.Data()), rsRow);
   EXPECT_FALSE(R3.IsNull(2)) << "an empty string is a value";
   EXPECT_EQ(R3.Text(2, Blank), "");
   EXPECT_FALSE(Blank);
@@ -157,7 +157,7 @@ TEST_P(CursorValues, ReadWriteAndSendEveryClass) {
   EXPECT_EQ(R3.Text(11, Blank), "-9223372036854775808");
 
   Record R4(C);
-  ASSERT_EQ(C.GetNextRow(R4.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(R4.Data()), rsRow);
   EXPECT_EQ(R4.Get<std::int32_t>(3, Blank), 3652059);
   EXPECT_EQ(R4.Get<std::int32_t>(4, Blank), 86399000);
   EXPECT_EQ(R4.Get<double>(5, Blank), static_cast<double>(3652059 * Day + 86399000));
@@ -372,7 +372,7 @@ TEST(CursorValueBytes, FixedAndVariableBytesOnMariaDB) {
   ASSERT_EQ(C.Column(1).FieldClass(), fcBYTES);
   ASSERT_EQ(C.Column(2).FieldClass(), fcVARBYTES);
   std::vector<unsigned char> Rec(C.RecordSize(), 0);
-  ASSERT_EQ(C.GetNextRow(Rec.data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Rec.data()), rsRow);
   bool Blank = true;
   unsigned char Fixed[5] = {9, 9, 9, 9, 9};
   EXPECT_EQ(C.GetFieldValue(2, Rec.data(), bfCurrent, 0, Blank, Fixed), 0);
@@ -415,7 +415,7 @@ TEST(CursorValueStamps, FractionsOfSecondsAreKept) {
   CursorConnection Conn(Ds);
   TODBC& C = Conn.Open("SELECT ts, t FROM " + T);
   std::vector<unsigned char> Rec(C.RecordSize());
-  ASSERT_EQ(C.GetNextRow(Rec.data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Rec.data()), rsRow);
   EXPECT_FALSE(C.ValueTooLong(1, Rec.data()));
   bool Blank = true;
   double Stamp = 0;
@@ -465,7 +465,7 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   for (const Values& V : Rows) {
     SCOPED_TRACE(V.Id);
     Record R(C);
-    ASSERT_EQ(C.GetNextRow(R.Data(), false), rsRow);
+    ASSERT_EQ(C.GetNextRow(R.Data()), rsRow);
     EXPECT_EQ(R.Get<std::int32_t>(1, Blank), V.Id);
     EXPECT_EQ(R.Get<double>(2, Blank), V.A);
     EXPECT_FALSE(Blank);
@@ -474,9 +474,9 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
     EXPECT_EQ(R.Get<double>(5, Blank), V.N);
   }
   Record Nulls(C);
-  ASSERT_EQ(C.GetNextRow(Nulls.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(Nulls.Data()), rsRow);
   for (int F = 2; F <= 5; ++F) EXPECT_TRUE(Nulls.IsNull(F)) << F;
-  EXPECT_EQ(C.GetNextRow(Nulls.Data(), false), rsEnd);
+  EXPECT_EQ(C.GetNextRow(Nulls.Data()), rsEnd);
 
   // Written with the column's scale and a point, then handed to the driver
   // as the engine binds decimal parameters (column size units - 2).
@@ -517,7 +517,7 @@ TEST(CursorDecimalText, SqliteDecimalsReadAndWriteExactly) {
   for (const Values& V : Rows) {
     SCOPED_TRACE(V.Id);
     Record R(Back);
-    ASSERT_EQ(Back.GetNextRow(R.Data(), false), rsRow);
+    ASSERT_EQ(Back.GetNextRow(R.Data()), rsRow);
     EXPECT_EQ(R.Get<double>(2, Blank), V.A);
     EXPECT_EQ(R.Get<double>(3, Blank), V.B);
     EXPECT_EQ(R.Get<double>(4, Blank), std::round(V.C)) << "scale 0 rounds";
@@ -608,7 +608,7 @@ TEST(CursorDecimalText, TextsReadAsTheGeneralParserReadsThem) {
   const TColumnDesc& D = C.Column(0);
   ASSERT_TRUE(D.IsNumericText());
   Record R(C);
-  ASSERT_EQ(C.GetNextRow(R.Data(), false), rsRow);
+  ASSERT_EQ(C.GetNextRow(R.Data()), rsRow);
   // Puts `Text` into the row image as the driver would have fetched it.
   auto Read = [&](const std::string& Text, int& Result) {
     unsigned char* Area = R.Data() + D.DataOffset();

@@ -269,22 +269,22 @@ TEST(ReexecuteRecorderTest, InformationFromPrepareIsShownAndTheTextRuns) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, TCursorDirection::Scrollable, C.Mode());
-  TODBC Cursor(C.Dbc(), S, "t", C.Mode(), false);
+  TODBC Cursor(C.Dbc(), S, "t", C.Mode());
   ExecuteStatement(S);
-  Cursor.SetRowSet(20, Cursor.Props().RecordSize(), true, false);
+  Cursor.SetRowSet(20, Cursor.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
 
   auto Presenter = std::make_shared<TRecordingPresenter>();
   TPresenterScope Scope(Presenter);
   OdbcRecording R;
   OdbcRecorder::Inject(
       {"SQLPrepare", 1, nullptr, SQL_SUCCESS_WITH_INFO, {{"01000", "General warning"}}, test::RealCall::Make});
-  Reexecute(Cursor, "SELECT * FROM t WHERE id > 1", false);
+  Reexecute(Cursor, "SELECT * FROM t WHERE id > 1");
   EXPECT_EQ(Presenter->MessageTexts(), (std::vector<std::string>{"ODBC32 error 01000 : General warning\r\n"}));
   EXPECT_EQ(OdbcRecorder::Calls("SQLExecute").size(), 1u) << Log();
 
   std::vector<unsigned char> Rec(static_cast<std::size_t>(Cursor.RecordSize()) + 32);
   int Rows = 0;
-  while (Cursor.GetNextRow(Rec.data(), false) == rsRow) ++Rows;
+  while (Cursor.GetNextRow(Rec.data()) == rsRow) ++Rows;
   EXPECT_EQ(Rows, 2);
 }
 
@@ -293,11 +293,11 @@ TEST(ReexecuteRecorderTest, ClosesPreparesExecutesAndFetches) {
   LiveConnection C(Ds);
   SQLHSTMT S = C.Statement();
   PrepareCursorStatement(S, "SELECT * FROM t", ODBCREADONLY, TCursorDirection::Scrollable, C.Mode());
-  TODBC Cursor(C.Dbc(), S, "t", C.Mode(), false);
+  TODBC Cursor(C.Dbc(), S, "t", C.Mode());
   ExecuteStatement(S);
-  Cursor.SetRowSet(20, Cursor.Props().RecordSize(), true, false);
+  Cursor.SetRowSet(20, Cursor.Props().RecordSize(), TRowSetStart::AllocateAndFetch, TCursorDirection::Scrollable);
   OdbcRecording R;
-  Reexecute(Cursor, "SELECT * FROM t ORDER BY id DESC", false);
+  Reexecute(Cursor, "SELECT * FROM t ORDER BY id DESC");
   std::vector<std::string> Names = OdbcRecorder::Names();
   ASSERT_GE(Names.size(), 4u) << Log();
   EXPECT_EQ(std::vector<std::string>(Names.begin(), Names.begin() + 3),

@@ -66,16 +66,17 @@ struct OpenCursor {
       : Conn(Ds), Stmt(Conn.Statement()), Uni(UniDirectional) {
     PrepareCursorStatement(Stmt, Text, ODBCREADONLY, Uni ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable,
                            Conn.Mode());
-    Cursor = std::make_unique<TODBC>(Conn.Dbc(), Stmt, "rw_t", Conn.Mode(), false);
+    Cursor = std::make_unique<TODBC>(Conn.Dbc(), Stmt, "rw_t", Conn.Mode());
     ExecuteStatement(Stmt);
-    Cursor->SetRowSet(RowSet, Cursor->Props().RecordSize(), true, Uni);
+    Cursor->SetRowSet(RowSet, Cursor->Props().RecordSize(), TRowSetStart::AllocateAndFetch,
+                      Uni ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable);
   }
 
   // The ids of the rows from the current position to the end.
   std::vector<int> RemainingIds() {
     std::vector<unsigned char> Rec(static_cast<std::size_t>(Cursor->RecordSize()) + 64);
     std::vector<int> Ids;
-    while (Cursor->GetNextRow(Rec.data(), Uni) == rsRow) {
+    while (Cursor->GetNextRow(Rec.data()) == rsRow) {
       std::int32_t Id = 0;
       bool Blank = true;
       Cursor->GetFieldValue(1, Rec.data(), bfCurrent, static_cast<std::size_t>(Cursor->RecordSize()), Blank, &Id);
@@ -89,17 +90,17 @@ void CheckReexecute(const DataSource& Ds, bool Uni) {
   MakeNumbers(Ds, 10);
   OpenCursor O(Ds, "SELECT * FROM rw_t ORDER BY id", Uni);
   std::vector<unsigned char> Rec(static_cast<std::size_t>(O.Cursor->RecordSize()) + 64);
-  ASSERT_EQ(O.Cursor->GetNextRow(Rec.data(), Uni), rsRow);  // somewhere inside block 0
+  ASSERT_EQ(O.Cursor->GetNextRow(Rec.data()), rsRow);  // somewhere inside block 0
 
   TStmt S{"SELECT * FROM rw_t", true, "id > 5", true, "id DESC"};
-  Reexecute(*O.Cursor, BuildStatementText(S), Uni);
+  Reexecute(*O.Cursor, BuildStatementText(S));
   EXPECT_EQ(O.Cursor->RecordCount() < 0, true);
   EXPECT_EQ(O.RemainingIds(), (std::vector<int>{10, 9, 8, 7, 6}));
 
   // A second re-execution starts again before the first row.
   S.Filtered = false;
   S.IndexText = "id";
-  Reexecute(*O.Cursor, BuildStatementText(S), Uni);
+  Reexecute(*O.Cursor, BuildStatementText(S));
   EXPECT_EQ(O.RemainingIds(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
@@ -123,7 +124,7 @@ TEST(ReexecuteTest, RejectedTextRaisesTheDriversDiagnostic) {
   MakeNumbers(Ds, 3);
   OpenCursor O(Ds, "SELECT * FROM rw_t", false);
   try {
-    Reexecute(*O.Cursor, "SELECT * FROM rw_t WHERE id >", false);
+    Reexecute(*O.Cursor, "SELECT * FROM rw_t WHERE id >");
     FAIL() << "a broken text was re-executed";
   } catch (const EODBCError& E) {
     EXPECT_EQ(E.Message().rfind("ODBC32 error ", 0), 0u) << E.Message();

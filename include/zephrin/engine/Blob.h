@@ -10,14 +10,13 @@ namespace zephrin {
 class TODBC;
 
 /// A long value written through a blob stream and waiting to be sent with
-/// the next insert or update of its cursor. Entries are created with `new`;
-/// each one adds itself to its owner's `Blobs` list and removes itself from
-/// it when destroyed, and the cursor destroys the entries left at its end.
+/// the next insert or update of its cursor. The cursor's pending long values
+/// (`TPendingLongValues`) make and own the entries.
 class TODBCBlob {
  public:
-  /// Adds the entry to `Owner`'s list, with a copy of `Size` bytes of `Data`.
+  /// An entry of `Owner` for column `Column` (1-based) holding a copy of
+  /// `Size` bytes of `Data`.
   TODBCBlob(TODBC* Owner, std::int32_t Size, const void* Data, std::int32_t Column);
-  ~TODBCBlob();
   TODBCBlob(const TODBCBlob&) = delete;
   TODBCBlob& operator=(const TODBCBlob&) = delete;
 
@@ -27,7 +26,7 @@ class TODBCBlob {
   const unsigned char* Data() const { return FData.empty() ? nullptr : FData.data(); }
   /// 1-based column number the value belongs to.
   std::int32_t Column() const { return FColumn; }
-  /// The cursor whose list holds the entry (null once removed).
+  /// The cursor whose pending values hold the entry.
   TODBC* Owner() const { return FOwner; }
   /// Number of bytes.
   std::int32_t Size() const { return static_cast<std::int32_t>(FData.size()); }

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "zephrin/db/DataSetTypes.h"
+#include "zephrin/engine/BlockCache.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/PendingLongValues.h"
+#include "zephrin/engine/RowLayout.h"
 #include "zephrin/engine/SqlTypes.h"
 
 namespace zephrin {
-
-class TODBCBlob;
 
 /// Cursor properties handed to the dataset (417 bytes; unlisted bytes 0):
 /// name [0, 261 bytes], name length + 1 [261], server name [263, 32 bytes],
@@ -57,15 +58,6 @@ class TCursorProps {
 };
 static_assert(sizeof(TCursorProps) == TCursorProps::Size, "cursor properties are 417 bytes");
 
-/// Results of `GetFieldValue` besides 0 (converted).
-enum : int {
-  /// The stored text does not convert to the field's format.
-  fvBadText = -1,
-  /// An integer read wider than its field holds a value the field cannot
-  /// hold (`OutOfRangeValue` tells which).
-  fvOutOfRange = -2,
-};
-
 /// Row status answered by the row operations.
 enum : int {
   /// A row was copied.
@@ -76,8 +68,32 @@ enum : int {
   rsEnd = 2,
 };
 
+/// Results of `GetFieldValue` besides 0 (converted).
+enum : int {
+  /// The stored text does not convert to the field's format.
+  fvBadText = -1,
+  /// An integer read wider than its field holds a value the field cannot
+  /// hold (`OutOfRangeValue` tells which).
+  fvOutOfRange = -2,
+};
+
+/// Where a cursor's columns are described from: the prepared statement's
+/// result, or a stored procedure's catalog description.
+enum class TDescribeFrom : std::uint8_t { Result, Procedure };
+/// What setting up a row set does with the block cache: allocate it and
+/// fetch the first block (a freshly executed statement), or keep the
+/// buffers and only start the position over.
+enum class TRowSetStart : std::uint8_t { AllocateAndFetch, KeepBuffers };
+/// Which columns `BindColumns` binds.
+enum class TBindColumns : std::uint8_t { All, OnlyUpdatable };
+/// Where counting the rows leaves the cursor: back on its row, or at the end.
+enum class TAfterCount : std::uint8_t { BackAtPosition, AtEnd };
+
 /// The engine cursor of one open dataset. It does not own the connection or
-/// the statement; it owns its descriptors, buffers and pending long values.
+/// the statement; it owns its row layout, its block cache and its pending
+/// long values, each a part with invariants of its own (RowLayout.h,
+/// BlockCache.h, PendingLongValues.h), and makes every ODBC call of its
+/// statement.
 ///
 /// Row positions are 0-based: block x `RowSetSize` + row in block. A result
 /// without long columns is fetched a whole block per call, straight into
@@ -90,38 +106,39 @@ class TODBC {
  public:
   /// A character or binary column longer than this many bytes is a long
   /// column (memo or binary), read on demand instead of bound.
-  static constexpr int MaxBoundLength = 8000;
+  static constexpr int MaxBoundLength = TRowLayout::MaxBoundLength;
 
   /// Describes the result of `Statement` (prepared, not yet executed) and
   /// lays out the row image. `Name` is a table name for the fallback
-  /// description and for positioned statements. With `ProcFlag` the columns
-  /// come from the procedure describer (`SetProcedureDescriber`).
-  /// Raises `EODBCError` when describing fails.
-  TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode, bool ProcFlag);
+  /// description and for positioned statements. `TDescribeFrom::Procedure`
+  /// takes the columns from the procedure describer
+  /// (`SetProcedureDescriber`). Raises `EODBCError` when describing fails.
+  TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
+        TDescribeFrom From = TDescribeFrom::Result);
   /// Frees the pending long values and every buffer; leaves the handles alone.
   ~TODBC();
   TODBC(const TODBC&) = delete;
   TODBC& operator=(const TODBC&) = delete;
 
-  /// Fills a cursor's columns from a stored procedure's catalog description.
-  using TProcDescriber = void (*)(TODBC& Cursor);
+  /// Fills `Columns` (descriptors completed by field class) and their full
+  /// `Names` from the catalog description of stored procedure `Name`.
+  using TProcDescriber = void (*)(SQLHDBC Connection, const std::string& Name, std::vector<TColumnDesc>& Columns,
+                                  std::vector<std::string>& Names);
   /// Installs the routine that describes stored procedure results.
   static void SetProcedureDescriber(TProcDescriber Describer);
-  /// Used by the procedure describer: the columns (descriptors completed by
-  /// field class) and their full names; the cursor lays them out.
-  void SetDescribedColumns(std::vector<TColumnDesc> Columns, std::vector<std::string> Names);
 
   // --- Description -------------------------------------------------------
 
   const TCursorProps& Props() const { return FProps; }
-  std::int16_t ColumnCount() const { return FColumnCount; }
+  /// The row layout of the described columns; it never changes.
+  const TRowLayout& Layout() const { return FLayout; }
+  std::int16_t ColumnCount() const { return static_cast<std::int16_t>(FLayout.Count()); }
   /// Descriptor of column `Index` (0-based).
-  const TColumnDesc& Column(int Index) const { return FColumns[static_cast<std::size_t>(Index)]; }
-  TColumnDesc& Column(int Index) { return FColumns[static_cast<std::size_t>(Index)]; }
-  const std::vector<TColumnDesc>& Columns() const { return FColumns; }
+  const TColumnDesc& Column(int Index) const { return FLayout.Column(Index); }
+  const std::vector<TColumnDesc>& Columns() const { return FLayout.Columns(); }
   /// Full name of column `Index` (0-based), also when longer than the
   /// descriptor's 31 characters.
-  const std::string& ColumnName(int Index) const { return FColumnNames[static_cast<std::size_t>(Index)]; }
+  const std::string& ColumnName(int Index) const { return FLayout.Name(Index); }
   /// The name given at creation, uncut.
   const std::string& Name() const { return FName; }
   /// Whether columns were described with the ODBC 3 identifiers.
@@ -132,38 +149,43 @@ class TODBC {
 
   /// Binds the columns (all, or only the updatable ones) to `RowBuffer`.
   /// Long and untyped columns are never bound. Raises on failure.
-  SQLRETURN BindColumns(unsigned char* RowBuffer, bool OnlyUpdatable);
+  SQLRETURN BindColumns(unsigned char* RowBuffer, TBindColumns Which);
   bool Bound() const { return FBound; }
-  void SetBound(bool Value) { FBound = Value; }
   /// The 64-bit length/indicator variables bound with the columns.
   SQLLEN* Indicators() { return FIndicators.data(); }
 
   // --- Fetching and positioning --------------------------------------------
 
-  /// Sets up a block cache of `Size` rows of `RecordSize` bytes. With
-  /// `Allocate` it allocates the cache and fetches block 0; without it (after
-  /// re-executing) it only resets the position and the deleted-row list.
-  void SetRowSet(std::int16_t Size, std::int32_t RecordSize, bool Allocate, bool UniDirectional);
-  /// Starts again at block 0 of a re-executed statement.
-  void ResetPosition(bool UniDirectional);
-  /// Fetches block `Block`; returns 0, or `SQL_NO_DATA` when it is empty.
-  SQLRETURN FetchBlock(bool UniDirectional);
-  /// Fetches row `N` (1-based) of the block into `Destination`; returns the
-  /// fetch's return code, or 2 at the end.
-  SQLRETURN FetchNextRow(unsigned char* Destination, std::int32_t N, bool UniDirectional);
-  SQLRETURN NextBlock(bool UniDirectional);
-  SQLRETURN PriorBlock();
+  /// Sets up a block cache of `Size` rows (at least 1) of `RecordSize`
+  /// bytes for a cursor that moves in `Direction`, and starts at block 0:
+  /// `AllocateAndFetch` allocates the cache and fetches block 0;
+  /// `KeepBuffers` (after re-executing) only resets the position and the
+  /// deleted-row list.
+  void SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart Start, TCursorDirection Direction);
+  /// Starts again at block 0 of the re-executed statement: forgets the
+  /// position, the end, the row count, the holes and where the ODBC cursor
+  /// stands, and fetches block 0.
+  void Restart();
+  /// Fetches the cached block again, keeping the row within it: after rows
+  /// of it were changed or deleted through the cursor.
+  SQLRETURN RefetchBlock() { return FetchBlock(); }
+  /// The direction the row set was set up for.
+  TCursorDirection Direction() const { return FDirection; }
+  bool ForwardOnly() const { return FDirection == TCursorDirection::ForwardOnly; }
+  /// Fetches row `N` (1-based) of the current block into `Destination`;
+  /// returns the fetch's return code, or `rsEnd` at the end.
+  SQLRETURN FetchNextRow(unsigned char* Destination, std::int32_t N);
   /// Maps a 1-based position over the rows deleted through positioned
   /// statements (which stay as holes in the result) to the position in the
   /// result. The mapped position is never a hole.
-  std::int32_t MapRow(std::int32_t Position) const;
+  std::int32_t MapRow(std::int32_t Position) const { return FCache.MapRow(Position); }
   /// Records that the row at 1-based position `Position` (as the cursor
   /// counts now, before mapping) was deleted and left a hole.
-  void RecordDeletedRow(std::int32_t Position);
+  void RecordDeletedRow(std::int32_t Position) { FCache.RecordDeletedRow(Position); }
   /// Index of the last recorded deleted row, -1 when none.
-  std::int32_t DeletedTop() const { return static_cast<std::int32_t>(FDeletedRows.size()) - 1; }
+  std::int32_t DeletedTop() const { return FCache.DeletedTop(); }
 
-  int GetNextRow(unsigned char* Destination, bool UniDirectional);
+  int GetNextRow(unsigned char* Destination);
   int GetPriorRow(unsigned char* Destination);
   /// Copies the current row; 1 (beginning) when there is none.
   int GetCurrentRow(unsigned char* Destination);
@@ -173,10 +195,10 @@ class TODBC {
   int GotoBookmark(const void* Source);
   void MoveFirst();
   void MoveLast();
-  /// Counts the rows of the result once; keeps the position unless
-  /// `NoRestore`. A forward-only cursor answers -1 (unknown) until it has
-  /// read to its end, then the number of rows; it never reads ahead.
-  std::int32_t CountRows(bool NoRestore);
+  /// Counts the rows of the result once and leaves the cursor as `After`
+  /// says. A forward-only cursor answers -1 (unknown) until it has read to
+  /// its end, then the number of rows; it never reads ahead.
+  std::int32_t CountRows(TAfterCount After);
 
   /// Fetches the row at 1-based result position `Position` (already mapped)
   /// with an absolute fetch, keeping track of where the ODBC cursor stands.
@@ -186,31 +208,36 @@ class TODBC {
   /// (re-execution, `SQLSetPos`, an unbind and fetch of another module).
   void ForgetOdbcPosition() { FOdbcRow = -1; }
 
-  std::int32_t RecordCount() const { return FRecordCount; }
-  void SetRecordCount(std::int32_t Value) { FRecordCount = Value; }
-  std::int32_t EndPos() const { return FEndPos; }
-  void SetEndPos(std::int32_t Value) { FEndPos = Value; }
-  std::int16_t CurRow() const { return FCurRow; }
-  void SetCurRow(std::int16_t Value) { FCurRow = Value; }
-  std::int32_t Block() const { return FBlock; }
-  void SetBlock(std::int32_t Value) { FBlock = Value; }
-  std::int16_t RowSetSize() const { return FRowSetSize; }
-  std::int32_t RecordSize() const { return FRecordSize; }
-  std::int32_t CacheBytes() const { return FCacheBytes; }
+  /// The row count once counted (`TBlockCache::NotCounted` before).
+  std::int32_t RecordCount() const { return FCache.RecordCount(); }
+  /// The number of rows once the end was reached (`TBlockCache::EndUnknown`
+  /// before).
+  std::int32_t EndPos() const { return FCache.EndPos(); }
+  /// The current row in the cached block (`TBlockCache::BeforeFirstRow`,
+  /// `TBlockCache::NotPositioned`, or a row).
+  std::int16_t CurRow() const { return FCache.CurRow(); }
+  /// The cached block (`TBlockCache::NoBlock` when none).
+  std::int32_t Block() const { return FCache.Block(); }
+  std::int16_t RowSetSize() const { return FCache.RowSetSize(); }
+  /// Bytes of one row image: the row set's, else the described layout's.
+  std::int32_t RecordSize() const { return FCache.Ready() ? FCache.RecordSize() : FLayout.RecordSize(); }
+  std::int32_t CacheBytes() const { return FCache.CacheBytes(); }
   unsigned char* RowBuffer() { return FRowBuffer.data(); }
-  /// Cache row `Row` of the block (0 to `RowSetSize` - 1).
-  unsigned char* CacheRow(int Row) { return FCache.data() + static_cast<std::size_t>(Row) * FCacheStride; }
 
   // --- Long values -----------------------------------------------------
 
-  /// The pending long values, in the order they were created.
-  std::vector<TODBCBlob*>& Blobs() { return FBlobs; }
-  std::int32_t BlobCount() const { return FBlobCount; }
-  void SetBlobCount(std::int32_t Value) { FBlobCount = Value; }
+  /// The pending long values, in the order they were started.
+  const TPendingLongValues::TEntries& Blobs() const { return FPending.Entries(); }
+  /// The number of pending long values the next insert or update sends.
+  std::int32_t BlobCount() const { return FPending.Count(); }
   /// A blob stream write of `Count` bytes at stream `Position` for column
   /// `FieldNo`: position 0 starts a new pending value (replacing an older
   /// one of the column), later positions extend it. Returns 0.
   int AddPendingBlob(std::int16_t FieldNo, std::int32_t Position, std::int32_t Count, const void* Data);
+  /// Releases one pending value.
+  void DropPendingBlob(const TODBCBlob* Entry) { FPending.Drop(Entry); }
+  /// Releases every pending value (a cancelled edit, a post).
+  void ClearPendingBlobs() { FPending.Clear(); }
   /// Size of the long value of column `FieldNo` in the row whose 4-byte
   /// position is at `RowPos`: 0 for null; a memo's length + 1; a binary
   /// value's byte count (0 for an empty one). `IsNull`, when given, tells
@@ -257,122 +284,81 @@ class TODBC {
   void InitRecord(unsigned char* Record) const;
 
  private:
-  friend class TODBCBlob;
-
-  void Describe(const std::string& Name, bool ProcFlag);
-  void DescribeResult(const std::string& Name);
-  void LayoutColumns();
+  // What describing the statement found.
+  struct TDescription {
+    TRowLayout Layout;
+    bool Odbc3Types = false;
+  };
+  TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TCursorMode CursorMode,
+        TDescription Description);
+  static TDescription Describe(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TDescribeFrom From);
+  static TDescription DescribeResult(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name);
   void FinishProps();
-  void PrepareFetchPlan();
-  void PrepareReadPlan();
   [[noreturn]] void RaiseStatement(SQLHSTMT Statement, SQLRETURN Rc) const;
+  const TColumnDesc& FieldColumn(std::int16_t FieldNo) const;
+
+  // Fetching (Fetch.cpp, RowArray.cpp).
+  SQLRETURN FetchBlock();
+  SQLRETURN NextBlock();
+  SQLRETURN PriorBlock();
   SQLRETURN FetchRow(std::int32_t Position, bool Forward);
+  SQLRETURN NoMoreRows();
   void StoreIndicators(unsigned char* Destination, SQLLEN* Indicators);
-  SQLRETURN BindTo(unsigned char* Buffer, SQLLEN* Indicators, bool OnlyUpdatable);
-  void PrepareRowArray();
+  SQLRETURN BindTo(unsigned char* Buffer, SQLLEN* Indicators, TBindColumns Which);
+  void PrepareRowArray(std::int16_t RowSetSize, std::size_t RecordSize);
   bool EnterArrayMode();
   void LeaveArrayMode();
   void ResetArrayAttributes();
   SQLRETURN FetchArrayBlock(std::int32_t First, bool Following);
-  SQLRETURN NoMoreRows();
+
+  // Long values (Blob.cpp).
   void ReadLongValuesOfRow(int CacheRowIndex);
   SQLRETURN PositionOnRow(const void* RowPos);
-  const std::string* PreReadValue(const void* RowPos, int Column, bool& IsNull) const;
+  const std::string* PreReadValue(const void* RowPos, int Column, bool& IsNull);
   SQLRETURN ReadWholeLongValue(int Column, std::string& Value, bool& IsNull);
-  const TColumnDesc& FieldColumn(std::int16_t FieldNo) const;
 
-  // Fields in the order of the engine's cursor record.
-  std::vector<TODBCBlob*> FBlobs;
-  std::int32_t FBlobCount = 0;
   TCursorProps FProps;
-  TCursorMode FCursorMode;
-  /// Result positions (1-based, ascending) of rows deleted through
-  /// positioned statements; `DeletedTop` is its last index.
-  std::vector<std::int32_t> FDeletedRows;
-  std::vector<SQLLEN> FIndicators;
-  std::vector<TColumnDesc> FColumns;
-  std::int16_t FColumnCount = 0;
-  SQLHDBC FConnection;
-  std::int32_t FRecordCount = -1;
-  bool FBound = false;
-  bool FOdbc3Types = false;
-  std::vector<unsigned char> FRowBuffer;
-  std::int16_t FCurRow = -2;
-  std::vector<unsigned char> FCache;
-  std::int32_t FEndPos = -2;
-  std::int16_t FRowSetSize = 0;
-  std::int32_t FCacheBytes = -1;
-  /// Bytes from one cache row to the next: `RecordSize`, or the row array's
-  /// stride while the block in the cache was fetched into the array.
-  std::size_t FCacheStride = 0;
-  std::int32_t FBlock = -1;
-  std::int32_t FRecordSize = -1;
-  SQLHSTMT FStatement;
+  const TCursorMode FCursorMode;
+  const SQLHDBC FConnection;
+  const SQLHSTMT FStatement;
+  // The name given at creation, uncut.
+  const std::string FName;
+  const bool FOdbc3Types;
+  // The described columns; fixed for the cursor's life.
+  const TRowLayout FLayout;
+  // The cached block and the position in the result.
+  TBlockCache FCache;
+  // Long values waiting for the next insert or update.
+  TPendingLongValues FPending;
 
-  // Beside the record: full names, and the fetch plan.
-  std::string FName;
-  std::vector<std::string> FColumnNames;
-  /// Where the ODBC cursor stands: the 1-based result position of the row
-  /// fetched last, 0 before the first row, -1 unknown.
+  // --- Binding and the ODBC cursor's own position -----------------------
+  // One length/indicator variable per column, bound with the columns.
+  std::vector<SQLLEN> FIndicators;
+  // The row image single rows are fetched into; at least `RecordSize` bytes.
+  std::vector<unsigned char> FRowBuffer;
+  // The columns are bound now (to the row buffer or to the row array).
+  bool FBound = false;
+  // Where the ODBC cursor stands: the 1-based result position of the row
+  // fetched last, 0 before the first row, -1 unknown.
   std::int64_t FOdbcRow = -1;
-  /// Whether the statement only moves forward (unidirectional or `cmNone`).
-  bool FForwardOnly = false;
-  /// Bound columns whose indicators are stored after each fetch.
-  struct TBoundSlot {
-    std::uint32_t Column;
-    std::uint16_t IndicatorOffset;
-    /// A fetched length of this size or more means the value was cut.
-    SQLLEN Limit;
-    /// The size stored for a fixed-size value (0 for text and bytes).
-    std::uint16_t FixedSize;
-    /// The column's data area, cleared when the value is null.
-    std::uint16_t DataOffset;
-    std::uint16_t AreaLength;
-    /// The largest length stored for a date or time text (0: no limit).
-    SQLLEN Clamp;
-    /// A fetched length of 0 is an empty value, not null (texts, bytes).
-    bool KeepsEmpty;
-  };
-  std::vector<TBoundSlot> FSlots;
-  /// What reading each column of a row image needs, taken from its
-  /// descriptor (whose fields are unaligned bytes) when the row image is
-  /// laid out; the descriptors do not change after that.
-  struct TReadSlot {
-    TFieldClass Class;
-    bool NumericText;
-    /// An integer column read as 64 bits (its data source may store values
-    /// wider than the declared type).
-    bool Wide;
-    std::uint16_t DataOffset;
-    std::uint16_t IndicatorOffset;
-    std::uint16_t AreaLength;
-    std::uint16_t DataLength;
-    std::uint16_t Units;
-    /// The longest value the data area holds whole (0: fixed-size values).
-    std::size_t Longest;
-  };
-  std::vector<TReadSlot> FReads;
-  std::int64_t FOutOfRange = 0;
-  /// Long columns (0-based) of the result.
-  std::vector<int> FLongColumns;
-  /// Forward-only cursors with long columns read their long values as each
-  /// row is fetched: value and null flag per cache row and long column.
+  TCursorDirection FDirection = TCursorDirection::Scrollable;
+  // Forward-only cursors with long columns read their long values as each
+  // row is fetched, into the block cache.
   bool FPreRead = false;
-  std::vector<std::string> FLongValues;
-  std::vector<unsigned char> FLongNulls;
-  /// Block fetching into a row array: whether this row set uses it, and
-  /// whether the statement's row array attributes are set now.
+  // Block fetching into a row array: whether this row set uses it, and
+  // whether the statement's row array attributes are set now.
   bool FArrayFetch = false;
   bool FArrayActive = false;
-  /// The driver refused the row array attributes: single rows from then on.
+  // The driver refused the row array attributes: single rows from then on.
   bool FArrayRefused = false;
-  /// A block fetched into the row array fills the cache with rows of
-  /// `FArrayStride` bytes: the row image, then (at `FArrayIndicators`,
-  /// 8-byte aligned) one length/indicator variable per column.
+  // A block fetched into the row array fills the cache with rows of
+  // `FArrayStride` bytes: the row image, then (at `FArrayIndicators`,
+  // 8-byte aligned) one length/indicator variable per column.
   std::size_t FArrayStride = 0;
   std::size_t FArrayIndicators = 0;
   SQLULEN FRowsFetched = 0;
   std::vector<SQLUSMALLINT> FRowStatus;
+  std::int64_t FOutOfRange = 0;
 };
 
 }  // namespace zephrin

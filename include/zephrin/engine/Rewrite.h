@@ -57,13 +57,16 @@ SQLRETURN ExecuteDirect(SQLHDBC Connection, const std::string& Text);
 bool TestStatementText(SQLHDBC Connection, const std::string& Text);
 
 /// Runs `Text` on the open cursor's own statement in place of its old text:
-/// forgets the position and the row count, closes the ODBC cursor, prepares
-/// and executes the text and fetches block 0, so that the cursor stands
-/// before its first row. The statement keeps its attributes, cursor name and
-/// column bindings, so the text must give the same result columns.
+/// closes the ODBC cursor, prepares and executes the text, and restarts the
+/// cursor (`TODBC::Restart`: position, row count and holes forgotten, block 0
+/// fetched), so that it stands before its first row in the direction it was
+/// set up for. A failure before the restart leaves the cached block as it
+/// was; the next fetch of another block then reports the closed cursor. The
+/// statement keeps its attributes, cursor name and column bindings, so the
+/// text must give the same result columns.
 ///
 /// An information answer of the preparation is shown and the text is still
 /// executed; a failure raises `EODBCError` with the statement's diagnostics.
-void Reexecute(TODBC& Cursor, const std::string& Text, bool UniDirectional);
+void Reexecute(TODBC& Cursor, const std::string& Text);
 
 }  // namespace zephrin
