@@ -1,7 +1,7 @@
 // Cursor names of dataset statements: a process-wide counter and the names
 // currently given, keyed by statement handle. Datasets on different threads
 // prepare statements independently, so both are guarded.
-#include "zephrin/engine/CursorName.h"
+#include "CursorName.h"
 
 #include <atomic>
 #include <cstdint>

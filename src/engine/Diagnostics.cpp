@@ -55,6 +55,20 @@ bool ReadRecord(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT Number, TD
   return true;
 }
 
+// The SQLite driver reports a violated constraint (a duplicate key, a
+// missing value, a foreign key) as the general HY000 with SQLite's own code
+// 19, SQLITE_CONSTRAINT; the other drivers give the integrity-violation
+// class 23. Such a record is given state 23000, so that an application
+// tells it the same way on every engine; the driver's message and native
+// code stay.
+constexpr SQLINTEGER SqliteConstraint = 19;
+
+void NameSqliteConstraint(TDiagRecord& Record) {
+  if (Record.SqlState == "HY000" && Record.NativeError == SqliteConstraint &&
+      Record.Message.find("constraint failed") != std::string::npos)
+    Record.SqlState = "23000";
+}
+
 }  // namespace
 
 EODBCError::EODBCError(std::string Msg, std::vector<TDiagRecord> Records, std::string CallName)
@@ -73,6 +87,7 @@ std::vector<TDiagRecord> DiagnosticRecords(SQLSMALLINT HandleType, SQLHANDLE Han
   for (SQLSMALLINT Rec = 1; Rec <= Number; ++Rec) {
     TDiagRecord Record;
     if (!ReadRecord(HandleType, Handle, Rec, Record)) break;
+    NameSqliteConstraint(Record);
     Records.push_back(std::move(Record));
   }
   return Records;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "zephrin/engine/CursorName.h"
+#include "CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
 
 namespace zephrin {

@@ -3,11 +3,10 @@
 
 #include <cstring>
 
+#include "CursorName.h"
 #include "FetchedLength.h"
-
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Cursor.h"
-#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/rtl/Exceptions.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "LiveConnection.h"
+#include "engine/CursorName.h"
 #include "engine/FetchedLength.h"
 #include "support/TestSupport.h"
 #include "zephrin/engine/ByteLayout.h"
-#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Prepare.h"
 

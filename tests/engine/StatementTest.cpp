@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "LiveConnection.h"
+#include "engine/CursorName.h"
 #include "support/OdbcRecorder.h"
 #include "support/TestSupport.h"
-#include "zephrin/engine/CursorName.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Handles.h"
 

@@ -53,8 +53,9 @@ struct DuplicateKeyCase {
 TEST(StructuredErrorTest, DuplicateKeyCarriesTheDriversRecord) {
   const DuplicateKeyCase Cases[] = {
       // The SQLite driver reports every failed constraint as HY000 with
-      // SQLite's own code 19 (SQLITE_CONSTRAINT).
-      {test::FreshSqlite(), "HY000", 19, "UNIQUE constraint failed"},
+      // SQLite's own code 19 (SQLITE_CONSTRAINT): the engine gives it the
+      // integrity-violation state, as the other drivers do.
+      {test::FreshSqlite(), "23000", 19, "UNIQUE constraint failed"},
       {test::Postgres(true), "23505", -1, "duplicate key value"},
       {test::MariaDB(), "23000", 1062, "Duplicate entry"},
   };

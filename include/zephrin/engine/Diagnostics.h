@@ -11,7 +11,10 @@
 
 namespace zephrin {
 
-/// One diagnostic record of a failed ODBC call, as the driver left it.
+/// One diagnostic record of a failed ODBC call, as the driver left it, but
+/// for one state: the SQLite driver's violated constraints (HY000 with
+/// SQLite's code 19) carry the integrity-violation state 23000, as on the
+/// other engines.
 struct TDiagRecord {
   /// The five-character SQLSTATE ("23505", "40001", "HY000").
   std::string SqlState;

@@ -30,7 +30,7 @@ SQLRETURN FreeStatement(SQLHSTMT& Stmt);
 /// allocates lives in one of these until it is released or handed on with
 /// `Release`, so it is freed on every path, also when a later step raises.
 ///
-/// Freeing a statement also forgets its cursor name (see CursorName.h).
+/// Freeing a statement also forgets its cursor name (the engine keeps the names).
 /// The destructor never raises: a release the driver refuses there is
 /// passed over, and the statement goes with its connection's disconnect.
 /// Call `Free` where the refusal must be reported.

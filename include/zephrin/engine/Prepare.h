@@ -24,7 +24,7 @@ class TODBC;
 ///    mode is `cmNone`, else a static one;
 /// 3. read-only concurrency for `ODBCREADONLY`, else optimistic by values;
 /// 4. no bookmarks;
-/// 5. a fresh cursor name (see CursorName.h), recorded for the positioned
+/// 5. a fresh cursor name ("S" and a number), recorded for the positioned
 ///    statements; a driver that offers no cursor names (SQLSTATE "IM001")
 ///    leaves the statement without one;
 /// 6. `SQLPrepare`; when the driver does not offer the requested cursor type
