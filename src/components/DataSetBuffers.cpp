@@ -257,7 +257,8 @@ void TODBCDataSet::InternalLast() {
 void TODBCDataSet::InternalGotoBookmark(const void* Bookmark) {
   CheckForward();
   FLastPending = false;
-  FCursor->GotoBookmark(Bookmark);
+  // A bookmark naming no row of the result is refused; the cursor stays.
+  if (FCursor->GotoBookmark(Bookmark) != rsRow) DatabaseError(DbMessages::SRecordNotFound, this);
 }
 
 void TODBCDataSet::InternalSetToRecord(TRecordBuffer Buffer) { InternalGotoBookmark(Buffer + FBookmarkOffset); }

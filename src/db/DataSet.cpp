@@ -533,6 +533,9 @@ TBookmark TDataSet::GetBookmark() {
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   if (Bookmark.empty()) return;
+  // A bookmark of another size is not one of this dataset's: its bytes
+  // would be read past their end.
+  if (Bookmark.size() != static_cast<std::size_t>(FBookmarkSize)) DatabaseError(SRecordNotFound, this);
   CheckBrowseMode();
   DoBeforeScroll();
   InternalGotoBookmark(Bookmark.data());

@@ -31,6 +31,7 @@ bool TBlockCache::Setup(std::int16_t RowSetSize, std::size_t RecordSize, std::si
 }
 
 void TBlockCache::ForgetPosition() {
+  FStale = false;
   FBlock = NoBlock;
   FCurRow = NotPositioned;
   FEndPos = EndUnknown;

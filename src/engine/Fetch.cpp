@@ -20,6 +20,7 @@ namespace zephrin {
 
 using cursor_detail::EmptySlot;
 using cursor_detail::LengthSlot;
+using cursor_detail::RaiseDiagnostics;
 using cursor_detail::RaiseEngineError;
 using cursor_detail::TooLongSlot;
 
@@ -79,6 +80,7 @@ SQLRETURN TODBC::FetchAbsolute(std::int32_t Position) {
 
 void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart Start, TCursorDirection Direction) {
   if (Size < 1) Size = 1;
+  FBroken = false;
   FDirection = FCursorMode == cmNone ? TCursorDirection::ForwardOnly : Direction;
   FPreRead = ForwardOnly() && !FLayout.LongColumns().empty();
   // Rows hold at least the described row image, whatever size was asked.
@@ -101,18 +103,50 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart S
 
 void TODBC::Restart() {
   FCache.Restart();
+  FBroken = false;
   FOdbcRow = ForwardOnly() ? 0 : -1;
   NextBlock();
 }
 
-SQLRETURN TODBC::NextBlock() {
-  FCache.EnterBlock(FCache.Block() + 1, TBlockCache::BeforeFirstRow);
-  return FetchBlock();
+// Moves to row `Row` of block `Block` and fetches that block. The position
+// moves only when the fetch succeeds: on a failure the cursor stands where
+// it stood, and the cached rows, which the fetch may have half overwritten,
+// are fetched again before they are served. A forward-only cursor cannot
+// fetch a block again: after a failed fetch it delivers no more rows.
+SQLRETURN TODBC::FetchBlockAt(std::int32_t Block, std::int16_t Row) {
+  if (FBroken) RaiseBroken();
+  const TBlockCache::TPlace Before = FCache.Place();
+  FCache.EnterBlock(Block, Row);
+  try {
+    const SQLRETURN Rc = FetchBlock();
+    FCache.Fresh();
+    return Rc;
+  } catch (...) {
+    FCache.FetchFailed(Before);
+    FOdbcRow = -1;
+    if (ForwardOnly()) FBroken = true;
+    throw;
+  }
 }
 
+// Fetches the cached block again when a failed fetch left it stale.
+void TODBC::FreshenBlock() {
+  if (FBroken) RaiseBroken();
+  if (!FCache.Stale()) return;
+  const TBlockCache::TPlace Here = FCache.Place();
+  FetchBlockAt(Here.Block, Here.Row);
+}
+
+void TODBC::RaiseBroken() const {
+  RaiseEngineError("HY000", "The rows of '" + FName +
+                                "' can no longer be read: a fetch of the forward-only cursor failed; close and "
+                                "open the dataset again");
+}
+
+SQLRETURN TODBC::NextBlock() { return FetchBlockAt(FCache.Block() + 1, TBlockCache::BeforeFirstRow); }
+
 SQLRETURN TODBC::PriorBlock() {
-  FCache.EnterBlock(FCache.Block() - 1, static_cast<std::int16_t>(FCache.RowSetSize() - 1));
-  return FetchBlock();
+  return FetchBlockAt(FCache.Block() - 1, static_cast<std::int16_t>(FCache.RowSetSize() - 1));
 }
 
 // The block that was to be fetched has no rows: the result ends before it.
@@ -184,6 +218,7 @@ SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N) {
 
 int TODBC::GetNextRow(unsigned char* Destination) {
   if (!FCache.Ready()) return rsEnd;
+  FreshenBlock();
   if (FCache.AtLastRow()) return rsEnd;
   const std::size_t Row = static_cast<std::size_t>(FCache.RecordSize());
   if (FCache.CurRow() < FCache.RowSetSize() - 1) {
@@ -199,6 +234,7 @@ int TODBC::GetNextRow(unsigned char* Destination) {
 
 int TODBC::GetPriorRow(unsigned char* Destination) {
   if (!FCache.Ready()) return rsBeginning;
+  FreshenBlock();
   if (FCache.CurRow() >= 1) {
     FCache.SetRow(static_cast<std::int16_t>(FCache.CurRow() - 1));
   } else if (FCache.Block() <= 0) {
@@ -211,6 +247,7 @@ int TODBC::GetPriorRow(unsigned char* Destination) {
 }
 
 int TODBC::GetCurrentRow(unsigned char* Destination) {
+  if (FCache.Ready()) FreshenBlock();
   std::int16_t Row = FCache.CurRow();
   if (Row + FCache.Block() * FCache.RowSetSize() == FCache.EndPos()) --Row;
   // Before the block's first row there is no current row to copy.
@@ -227,59 +264,87 @@ int TODBC::GetBookmark(void* Destination) const {
 
 int TODBC::GotoBookmark(const void* Source) {
   const std::int32_t Position = LoadAt<std::int32_t>(Source, 0);
+  if (Position < 0 || (FCache.EndPos() >= 0 && Position >= FCache.EndPos())) return rsEnd;
   const std::int32_t Block = Position / FCache.RowSetSize();
   const auto Row = static_cast<std::int16_t>(Position % FCache.RowSetSize());
-  const bool Fetch = Block != FCache.Block();
-  FCache.EnterBlock(Block, Row);
-  if (Fetch) FetchBlock();
-  return 0;
+  if (Block != FCache.Block() || FCache.Stale()) {
+    const TBlockCache::TPlace Before = FCache.Place();
+    FetchBlockAt(Block, Row);
+    // A row beyond the end of the result is not there: stay where it stood.
+    if (FCache.EndPos() >= 0 && Position >= FCache.EndPos()) {
+      GotoPlace(Before);
+      return rsEnd;
+    }
+  } else {
+    FCache.SetRow(Row);
+  }
+  return rsRow;
+}
+
+// Goes back to a place the cursor stood at, fetching its block when another
+// one is cached now.
+void TODBC::GotoPlace(TBlockCache::TPlace Place) {
+  if (Place.Block < 0 || FCache.Block() == Place.Block) {
+    FCache.EnterBlock(Place.Block, Place.Row);
+    return;
+  }
+  FetchBlockAt(Place.Block, Place.Row);
 }
 
 void TODBC::MoveFirst() {
-  const bool Fetch = FCache.Block() != 0;
-  FCache.EnterBlock(0, TBlockCache::BeforeFirstRow);
-  if (Fetch) FetchBlock();
+  if (FCache.Block() != 0 || FCache.Stale())
+    FetchBlockAt(0, TBlockCache::BeforeFirstRow);
+  else
+    FCache.SetRow(TBlockCache::BeforeFirstRow);
 }
 
 void TODBC::MoveLast() {
   if (FCache.RecordCount() < 0) CountRows(TAfterCount::AtEnd);
   const std::int32_t Count = FCache.RecordCount();
   const std::int32_t Block = Count / FCache.RowSetSize();
-  const bool Fetch = Block != FCache.Block();
-  FCache.EnterBlock(Block, static_cast<std::int16_t>(Count % FCache.RowSetSize()));
-  if (Fetch) FetchBlock();
+  const auto Row = static_cast<std::int16_t>(Count % FCache.RowSetSize());
+  if (Block != FCache.Block() || FCache.Stale())
+    FetchBlockAt(Block, Row);
+  else
+    FCache.SetRow(Row);
 }
 
-// Counts the rows by visiting each once with the columns unbound. None of
-// the fetches reports a failure: the first one that fails ends the count.
-// A forward-only cursor cannot come back to its rows: it counts nothing and
-// answers -1 until it has read to its end.
+// Counts the rows by visiting each once with the columns unbound, up to the
+// fetch that answers no data. A fetch that fails raises the driver's error
+// and leaves the count unknown. A forward-only cursor cannot come back to
+// its rows: it counts nothing and answers -1 until it has read to its end.
 std::int32_t TODBC::CountRows(TAfterCount After) {
   if (FCache.RecordCount() >= 0) return FCache.RecordCount();
   if (ForwardOnly()) return FCache.EndPos() >= 0 ? FCache.EndPos() : -1;
-  std::int32_t Bookmark = 0;
-  GetBookmark(&Bookmark);
-
+  // The fetches of the count write nothing into the cached block (the
+  // columns are unbound): the cursor stays on its row, whatever `After`.
+  (void)After;
   std::int32_t Count = 0;
   if (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) {
     LeaveArrayMode();
     if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
   }
+  // The count's fetches move the ODBC cursor, also when one of them fails.
+  FOdbcRow = -1;
   if (FCursorMode == cmSetPos) {
     SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_FIRST, 0);
-    if (Succeeded(Rc)) {
-      Count = 1;
-      while (Succeeded(SQLFetch(FStatement))) ++Count;
+    while (Succeeded(Rc)) {
+      ++Count;
+      Rc = SQLFetch(FStatement);
     }
+    if (Rc != SQL_NO_DATA) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLFetch");
   } else if (FCursorMode == cmPositionedSql) {
-    FOdbcRow = -1;
     for (std::int32_t K = 1;; ++K) {
-      if (!Succeeded(FetchRow(FCache.MapRow(K), false))) break;
+      const SQLRETURN Rc = FetchRow(FCache.MapRow(K), false);
+      if (Rc == SQL_NO_DATA) break;
+      if (!Succeeded(Rc)) {
+        FOdbcRow = -1;
+        RaiseStatement(FStatement, Rc);
+      }
       Count = K;
     }
   }
   FOdbcRow = -1;
-  if (After == TAfterCount::BackAtPosition) GotoBookmark(&Bookmark);
   FCache.SetCounted(Count);
   return Count;
 }

@@ -3,6 +3,7 @@
 // order on the server, field definitions and the database link.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,55 @@ TEST(TableBrowseTest, BookmarksAndCountsKeepThePosition) {
     EXPECT_EQ(T.Id(), 13);
     EXPECT_FALSE(T.Table->IsSequenced());
   });
+}
+
+// A bookmark that is not one of the table's (of another size), or that names
+// no row of the result (before the first, past the last, also when the end
+// has not been read yet), raises "Record not found"; the table stays on its
+// record.
+TEST(TableBrowseTest, BookmarksNamingNoRowAreRefused) {
+  const DataSource Ds = test::FreshSqlite();
+  MakeWideTable(Ds, 30, "wide_badmarks");
+  TableOn T(Ds, "wide_badmarks");
+  T.Table->SetRowSetSize(7);
+  T.Table->Open();
+  T.Table->MoveBy(4);
+  ASSERT_EQ(T.Id(), 5);
+  const TBookmark Good = T.Table->GetBookmark();
+  auto At = [&](std::int32_t Position) {
+    TBookmark Mark = Good;
+    std::memcpy(Mark.data(), &Position, sizeof Position);
+    return Mark;
+  };
+  struct TCase {
+    const char* What;
+    TBookmark Mark;
+  };
+  const TCase Cases[] = {
+      {"too short", Good.substr(0, 2)},    {"too long", Good + "x"},           {"before the first row", At(-1)},
+      {"far past the last row", At(1000)}, {"just past the last row", At(30)},
+  };
+  for (const bool EndKnown : {false, true}) {
+    if (EndKnown) {
+      T.Table->Last();
+      T.Table->GotoBookmark(Good);
+    }
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(testing::Message() << C.What << (EndKnown ? ", end known" : ""));
+      try {
+        T.Table->GotoBookmark(C.Mark);
+        ADD_FAILURE() << "moved to " << T.Id();
+      } catch (const EDatabaseError& E) {
+        EXPECT_NE(E.Message().find("Record not found"), std::string::npos) << E.Message();
+      }
+      EXPECT_EQ(T.Id(), 5);
+      T.Table->Next();
+      EXPECT_EQ(T.Id(), 6);
+      T.Table->Prior();
+    }
+  }
+  T.Table->GotoBookmark(At(29));
+  EXPECT_EQ(T.Id(), 30);
 }
 
 TEST(TableBrowseTest, UniDirectionalTableMovesForwardOnly) {

@@ -75,12 +75,30 @@ class TBlockCache {
     return FCurRow + FBlock * FRowSetSize + 1 == FEndPos || (FRecordCount == 0 && FCurRow == 0);
   }
 
+  /// Where the cursor stands: the cached block and the row in it.
+  struct TPlace {
+    std::int32_t Block;
+    std::int16_t Row;
+  };
+  TPlace Place() const { return TPlace{FBlock, FCurRow}; }
   /// Block `Block` is the one the cache holds (or is about to be fetched
   /// into), standing at `Row` within it.
   void EnterBlock(std::int32_t Block, std::int16_t Row) {
     FBlock = Block;
     FCurRow = Row;
   }
+  /// A fetch into the cache failed: the cursor stands at `Before` again,
+  /// and the cached rows may be half overwritten, so they are not served
+  /// until the block is fetched again (`Stale`).
+  void FetchFailed(TPlace Before) {
+    FBlock = Before.Block;
+    FCurRow = Before.Row;
+    FStale = true;
+  }
+  /// Whether the cached rows must be fetched again before they are served.
+  bool Stale() const { return FStale; }
+  /// The cached block holds the rows of `Block` again.
+  void Fresh() { FStale = false; }
   /// Moves to `Row` within the cached block.
   void SetRow(std::int16_t Row) { FCurRow = Row; }
   /// The result ends after `Rows` rows: its end and its count are known.
@@ -132,6 +150,8 @@ class TBlockCache {
   std::int32_t FEndPos = EndUnknown;
   // Rows of the result once counted, else negative (`NotCounted`).
   std::int32_t FRecordCount = NotCounted;
+  // A fetch into the cache failed since the block was last fetched whole.
+  bool FStale = false;
   // 1-based result positions of the holes, ascending.
   std::vector<std::int32_t> FDeletedRows;
   // Long values and null flags per block row and long column.

@@ -86,7 +86,9 @@ enum class TDescribeFrom : std::uint8_t { Result, Procedure };
 enum class TRowSetStart : std::uint8_t { AllocateAndFetch, KeepBuffers };
 /// Which columns `BindColumns` binds.
 enum class TBindColumns : std::uint8_t { All, OnlyUpdatable };
-/// Where counting the rows leaves the cursor: back on its row, or at the end.
+/// What counting the rows is for: answering the count with the cursor on
+/// its row, or going to the end next (counting itself never moves the
+/// cursor's row).
 enum class TAfterCount : std::uint8_t { BackAtPosition, AtEnd };
 
 /// The engine cursor of one open dataset. It does not own the connection or
@@ -94,6 +96,10 @@ enum class TAfterCount : std::uint8_t { BackAtPosition, AtEnd };
 /// long values, each a part with invariants of its own (RowLayout.h,
 /// BlockCache.h, PendingLongValues.h), and makes every ODBC call of its
 /// statement.
+///
+/// A fetch that fails raises the driver's error and moves nothing: the
+/// cursor stays on the row it was on, and the cached block is fetched again
+/// before its rows are served (a forward-only cursor delivers no more rows).
 ///
 /// Row positions are 0-based: block x `RowSetSize` + row in block. A result
 /// without long columns is fetched a whole block per call, straight into
@@ -168,7 +174,7 @@ class TODBC {
   void Restart();
   /// Fetches the cached block again, keeping the row within it: after rows
   /// of it were changed or deleted through the cursor.
-  SQLRETURN RefetchBlock() { return FetchBlock(); }
+  SQLRETURN RefetchBlock() { return FetchBlockAt(FCache.Block(), FCache.CurRow()); }
   /// The direction the row set was set up for.
   TCursorDirection Direction() const { return FDirection; }
   bool ForwardOnly() const { return FDirection == TCursorDirection::ForwardOnly; }
@@ -191,13 +197,16 @@ class TODBC {
   int GetCurrentRow(unsigned char* Destination);
   /// Writes the current position as 4 bytes.
   int GetBookmark(void* Destination) const;
-  /// Makes the 4-byte position at `Source` current, fetching its block.
+  /// Makes the 4-byte position at `Source` current, fetching its block;
+  /// answers `rsRow`, or `rsEnd` (the cursor staying where it stood) when
+  /// the result has no row there.
   int GotoBookmark(const void* Source);
   void MoveFirst();
   void MoveLast();
-  /// Counts the rows of the result once and leaves the cursor as `After`
-  /// says. A forward-only cursor answers -1 (unknown) until it has read to
-  /// its end, then the number of rows; it never reads ahead.
+  /// Counts the rows of the result once; the cursor stays on its row. A
+  /// fetch that fails raises the driver's error and leaves the count
+  /// unknown. A forward-only cursor answers -1 (unknown) until it has read
+  /// to its end, then the number of rows; it never reads ahead.
   std::int32_t CountRows(TAfterCount After);
 
   /// Fetches the row at 1-based result position `Position` (already mapped)
@@ -299,6 +308,10 @@ class TODBC {
 
   // Fetching (Fetch.cpp, RowArray.cpp).
   SQLRETURN FetchBlock();
+  SQLRETURN FetchBlockAt(std::int32_t Block, std::int16_t Row);
+  void FreshenBlock();
+  void GotoPlace(TBlockCache::TPlace Place);
+  [[noreturn]] void RaiseBroken() const;
   SQLRETURN NextBlock();
   SQLRETURN PriorBlock();
   SQLRETURN FetchRow(std::int32_t Position, bool Forward);
@@ -345,6 +358,9 @@ class TODBC {
   // Forward-only cursors with long columns read their long values as each
   // row is fetched, into the block cache.
   bool FPreRead = false;
+  // A fetch of the forward-only cursor failed: the rows after it cannot be
+  // read again, so none are delivered until the statement runs again.
+  bool FBroken = false;
   // Block fetching into a row array: whether this row set uses it, and
   // whether the statement's row array attributes are set now.
   bool FArrayFetch = false;
