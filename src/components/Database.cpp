@@ -28,6 +28,17 @@ void Wipe(std::string& S) noexcept {
   S.clear();
 }
 
+// Runs one step of a release that must go on whatever the step answers;
+// the first failure is kept in `First` for the caller to raise at the end.
+template <class TStep>
+void RunStep(std::exception_ptr& First, TStep&& Step) noexcept {
+  try {
+    Step();
+  } catch (...) {
+    if (!First) First = std::current_exception();
+  }
+}
+
 ODBCXType EngineIsolation(TODBCTransIsolation Value) {
   switch (Value) {
     case tiDirtyRead: return ODBCXType::tiDirtyRead;
@@ -133,19 +144,27 @@ void TODBCDatabase::Open() {
 
 void TODBCDatabase::Close() {
   if (FHandle == nullptr) return;
+  // Every step runs whatever an earlier one answered (on a connection the
+  // server dropped any of them may fail), so the database always ends
+  // closed: datasets closed, no transaction, the handle released. The first
+  // failure is raised once everything is let go.
+  std::exception_ptr First;
   TODBCSession* S = GetSession();
-  if (S != nullptr) S->DBNotification(dbClose, this);
-  CloseDataSets();
+  if (S != nullptr) RunStep(First, [&] { S->DBNotification(dbClose, this); });
+  RunStep(First, [&] { CloseDataSets(); });
   if (FTransactionActive) {
     // A disconnect inside a transaction fails: roll it back first.
-    TCursorGuard Cursor(crSQLWait);
-    EndTran(FHandle, xendABORT);
+    RunStep(First, [&] {
+      TCursorGuard Cursor(crSQLWait);
+      EndTran(FHandle, xendABORT);
+    });
     FTransactionActive = false;
     FTransactionLost = false;
   }
-  if (S != nullptr) S->CloseDatabaseHandle(this);
+  if (S != nullptr) RunStep(First, [&] { S->CloseDatabaseHandle(this); });
   FHandle = nullptr;
   FHandleConnected = false;
+  if (First) std::rethrow_exception(First);
 }
 
 void TODBCDatabase::SetConnected(bool Value) {
@@ -264,18 +283,37 @@ void TODBCDatabase::SetHandle(SQLHDBC Value) {
 }
 
 void TODBCDatabase::AddDataSet(TODBCDataSet* DataSet) {
-  if (DataSet != nullptr && FDataSets.IndexOf(DataSet) < 0) FDataSets.Add(DataSet);
+  if (DataSet == nullptr) return;
+  // A dataset needs the connection: say why there is none rather than let
+  // its statement fail on a null handle.
+  if (FHandle == nullptr) {
+    if (FDataSourceName.empty()) DatabaseErrorFmt(SNoDataSourceName, {DataSet->Name(), Name()});
+    DatabaseError(SDatabaseClosed);
+  }
+  if (FDataSets.IndexOf(DataSet) < 0) FDataSets.Add(DataSet);
 }
 
 void TODBCDatabase::RemoveDataSet(TODBCDataSet* DataSet) { FDataSets.Remove(DataSet); }
 
 void TODBCDatabase::CloseDataSets() {
+  // A dataset that fails to close does not keep the others open: the first
+  // failure is raised after the last one.
+  std::exception_ptr First;
   while (FDataSets.Count() > 0) {
     TODBCDataSet* Last = FDataSets.Last();
-    Last->Disconnect();
-    // A dataset that stayed registered is taken out here, so closing ends.
-    if (FDataSets.Count() > 0 && FDataSets.Last() == Last) FDataSets.Remove(Last);
+    RunStep(First, [&] { Last->Disconnect(); });
+    if (FDataSets.Count() > 0 && FDataSets.Last() == Last) {
+      // A dataset that stayed registered (its close failed) holds the
+      // connection no longer, whatever its usage flags say: they are
+      // cleared, so that its next open connects again. It is taken out
+      // here in any case, so closing ends.
+      RunStep(First, [&] {
+        for (int Flag = 0; Flag < 16; ++Flag) Last->SetDBFlag(Flag, false);
+      });
+      if (FDataSets.Count() > 0 && FDataSets.Last() == Last) FDataSets.Remove(Last);
+    }
   }
+  if (First) std::rethrow_exception(First);
 }
 
 void TODBCDatabase::FreeDataSets() {
@@ -324,18 +362,28 @@ void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
     ~TAfter() { D->FInTransaction = false; }
   } After{this};
   TCursorGuard Cursor(crSQLWait);
+  // A commit or roll back that fails leaves the transaction running, in
+  // manual commit: switching autocommit on now would commit what a failed
+  // roll back was to undo.
   EndTran(FHandle, XEnd);
   if (XEnd == xendCOMMITKEEP) return;
+  // The transaction has ended: the steps after it run whatever each
+  // answers, and the first failure is raised at the end. The transaction
+  // counts as running until autocommit is back on.
+  std::exception_ptr First;
   if (FTransactionActive) {
-    SetAutoCommit(FHandle, true);
-    FTransactionActive = false;
-    FTransactionLost = false;
+    RunStep(First, [&] {
+      SetAutoCommit(FHandle, true);
+      FTransactionActive = false;
+      FTransactionLost = false;
+    });
   }
   // A driver that closes or deletes its cursors when a transaction ends
   // leaves the open datasets without a cursor: close them now, so that they
   // say so (closed) instead of failing at their next fetch.
   const SQLSMALLINT Behavior = CursorBehavior(FHandle, XEnd);
-  if (Behavior == SQL_CB_DELETE || Behavior == SQL_CB_CLOSE) CloseDataSets();
+  if (Behavior == SQL_CB_DELETE || Behavior == SQL_CB_CLOSE) RunStep(First, [&] { CloseDataSets(); });
+  if (First) std::rethrow_exception(First);
 }
 
 TODBCTraceFlags TODBCDatabase::GetTraceFlags() const {

@@ -199,13 +199,27 @@ void TODBCSession::StartSession(bool Value) {
     return;
   }
   if (Sessions != nullptr) Sessions->SetCurrentSession(this);
+  // Every database is closed and the environment released, whatever an
+  // earlier close answered (a database ends closed also when its close
+  // fails); the first failure is raised at the end. An environment the
+  // driver manager refuses to release stays, and the session active.
+  std::exception_ptr First;
   for (int I = FDatabases.Count() - 1; I >= 0; --I) {
     if (I >= FDatabases.Count()) continue;  // a close may take several out
-    FDatabases.Get(I)->Close();
+    try {
+      FDatabases.Get(I)->Close();
+    } catch (...) {
+      if (!First) First = std::current_exception();
+    }
   }
-  FreeEnvironment(FHandle.load());
+  try {
+    FreeEnvironment(FHandle.load());
+    FHandle.store(nullptr);
+  } catch (...) {
+    if (!First) First = std::current_exception();
+  }
   if (Sessions != nullptr) Sessions->SetCurrentSession(Session);
-  FHandle.store(nullptr);
+  if (First) std::rethrow_exception(First);
 }
 
 void TODBCSession::InitializeODBC() {
@@ -305,12 +319,24 @@ void TODBCSession::CloseDatabaseHandle(TODBCDatabase* Database) {
   if (Database == nullptr || !HasDatabase(Database)) return;
   SQLHDBC Dbc = Database->Handle();
   if (Dbc == nullptr) return;
-  // A handle whose log-on never happened is only released.
+  // A handle whose log-on never happened is only released. The handle is
+  // released also when the disconnect fails (a connection the server
+  // dropped); the first failure is raised afterwards.
+  std::exception_ptr First;
   if (Database->HandleConnected()) {
-    Disconnect(Dbc);
+    try {
+      Disconnect(Dbc);
+    } catch (...) {
+      First = std::current_exception();
+    }
     Database->SetHandleConnected(false);
   }
-  FreeConnection(Dbc);
+  try {
+    FreeConnection(Dbc);
+  } catch (...) {
+    if (!First) First = std::current_exception();
+  }
+  if (First) std::rethrow_exception(First);
 }
 
 void TODBCSession::DBNotification(TODBCDatabaseEvent DBEvent, TODBCDatabase* Param) {

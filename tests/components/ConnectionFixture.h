@@ -1,6 +1,7 @@
 // Helpers for the session, database and login tests: a dataset that only
-// registers with its database, raw statements on a database's connection,
-// an observer of component removal, and a look at the session lock.
+// registers with its database, raw statements and one-value queries on a
+// database's connection, an observer of component removal, and a look at
+// the session lock.
 #pragma once
 
 #include <sql.h>
@@ -85,6 +86,36 @@ inline void ExecOn(TODBCDatabase& Db, const std::string& Sql) {
   }
   SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
   if (!Error.empty()) throw std::runtime_error(Error);
+}
+
+// The first value of the first row of `Sql`, run on the database's own
+// connection (raw ODBC, for fixtures such as the connection's id on the
+// server).
+inline std::string QueryOn(TODBCDatabase& Db, const std::string& Sql) {
+  SQLHSTMT Stmt = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Db.Handle(), &Stmt)))
+    throw std::runtime_error("cannot allocate a statement");
+  std::string Error;
+  std::string Value;
+  SQLRETURN rc = SQLExecDirect(Stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Sql.c_str())), SQL_NTS);
+  if (SQL_SUCCEEDED(rc)) rc = SQLFetch(Stmt);
+  if (SQL_SUCCEEDED(rc)) {
+    char Buffer[256] = {};
+    SQLLEN Indicator = 0;
+    rc = SQLGetData(Stmt, 1, SQL_C_CHAR, Buffer, sizeof(Buffer), &Indicator);
+    if (SQL_SUCCEEDED(rc)) Value = Indicator == SQL_NULL_DATA ? "<null>" : Buffer;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLCHAR State[6] = {};
+    SQLCHAR Msg[512] = {};
+    SQLINTEGER Native = 0;
+    SQLSMALLINT Len = 0;
+    SQLGetDiagRec(SQL_HANDLE_STMT, Stmt, 1, State, &Native, Msg, sizeof(Msg), &Len);
+    Error = Sql + ": " + reinterpret_cast<char*>(State) + " " + reinterpret_cast<char*>(Msg);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
+  if (!Error.empty()) throw std::runtime_error(Error);
+  return Value;
 }
 
 // A database on `Ds` that logs on with the data source's credentials.

@@ -82,7 +82,7 @@ TEST(DatabaseCallsTest, ADestroyedDatabaseReportsAFailingDisconnect) {
   SQLFreeHandle(SQL_HANDLE_DBC, Handle);
 }
 
-TEST(DatabaseCallsTest, AFailingCloseKeepsTheHandleAfterClosingTheDataSets) {
+TEST(DatabaseCallsTest, AFailingDisconnectStillClosesTheDataSetsAndReleasesTheHandle) {
   test::DataSource Ds = test::FreshSqlite();
   TODBCDatabase Db(nullptr);
   test::UseDataSource(Db, Ds);
@@ -92,13 +92,17 @@ TEST(DatabaseCallsTest, AFailingCloseKeepsTheHandleAfterClosingTheDataSets) {
   DS.SetDBFlag(dfOpen, true);
   {
     OdbcRecording Rec;
-    OdbcRecorder::Fail("SQLDisconnect", 1, SQL_ERROR, {{"HY000", "busy"}});
+    test::OdbcInjection Rule;
+    Rule.function = "SQLDisconnect";
+    Rule.diagnostics = {{"HY000", "busy"}};
+    Rule.real = test::RealCall::Make;
+    OdbcRecorder::Inject(Rule);
     EXPECT_THROW(Db.Close(), EODBCError);
+    EXPECT_EQ(DbcCalls(), (std::vector<std::string>{"disconnect", "free"}));
   }
   EXPECT_EQ(Log.size(), 1u);
-  EXPECT_TRUE(Db.GetConnected());
-  Db.Close();
   EXPECT_FALSE(Db.GetConnected());
+  EXPECT_NO_THROW(Db.Close());
 }
 
 TEST(DatabaseCallsTest, DataSetsCloseWhenTheDriverClosesCursorsAtTheEndOfATransaction) {

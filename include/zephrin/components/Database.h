@@ -38,7 +38,12 @@ class TODBCDatabase : public TComponent {
 
   /// Connects, unless connected already or `DataSourceName` is empty.
   void Open();
-  /// Closes the datasets (last opened first) and the connection.
+  /// Closes the datasets (last opened first), rolls back a running
+  /// transaction and disconnects and releases the connection. Every step
+  /// runs even when an earlier one fails (a connection the server dropped):
+  /// the database always ends closed, with no transaction and its handle
+  /// released, and a later `Open` connects afresh. The first failure is
+  /// raised afterwards.
   void Close();
   bool GetConnected() const { return FHandle != nullptr; }
   /// While loading only records the value; otherwise `Open` or `Close`.
@@ -99,10 +104,16 @@ class TODBCDatabase : public TComponent {
   TODBCDataSet* GetDataSet(int Index) const { return FDataSets.Get(Index); }
   int GetDataSetCount() const { return FDataSets.Count(); }
   /// Registers and unregisters a dataset that starts or stops using the
-  /// connection (the datasets' usage flags call these).
+  /// connection (the datasets' usage flags call these). A dataset cannot
+  /// start using a closed database: without a data source name `AddDataSet`
+  /// raises "Cannot open '<dataset>': the database '<database>' has no data
+  /// source name", otherwise "Cannot perform this operation on a closed
+  /// database".
   void AddDataSet(TODBCDataSet* DataSet);
   void RemoveDataSet(TODBCDataSet* DataSet);
-  /// Disconnects every open dataset, last opened first.
+  /// Disconnects every open dataset, last opened first; one that fails does
+  /// not keep the others open, and the first failure is raised after the
+  /// last.
   void CloseDataSets();
   /// Detaches the datasets of this database's owner.
   void FreeDataSets();
@@ -123,7 +134,10 @@ class TODBCDatabase : public TComponent {
   /// Commits or rolls back and switches the connection back to autocommit.
   /// When the driver closes its cursors at the end of a transaction
   /// (`SQL_CURSOR_COMMIT_BEHAVIOR` / `SQL_CURSOR_ROLLBACK_BEHAVIOR`), the
-  /// open datasets are closed as well. `xendCOMMITKEEP` does nothing.
+  /// open datasets are closed as well. `xendCOMMITKEEP` does nothing. A
+  /// commit or roll back that fails raises and leaves the transaction
+  /// running; once it succeeded, the steps after it all run and the first
+  /// failure among them is raised.
   void EndTransaction(ODBCXEnd XEnd);
   /// Whether a transaction started by `StartTransaction` is running.
   bool TransactionActive() const { return FTransactionActive; }

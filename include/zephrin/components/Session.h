@@ -88,6 +88,8 @@ class TODBCSession : public TComponent {
   void Loaded() override;
 
   /// Starts (true) or stops (false) the session under the session lock.
+  /// Stopping closes every database and releases the environment even when
+  /// a database's close fails, then raises the first failure.
   void StartSession(bool Value);
   /// Allocates the environment (with the hour-glass cursor on the main
   /// thread).
@@ -123,7 +125,8 @@ class TODBCSession : public TComponent {
   /// connection.
   void CloseDatabase(TODBCDatabase* Database);
   /// Disconnects and releases the connection of a database of this session;
-  /// nothing for a database that is not in `Databases`.
+  /// nothing for a database that is not in `Databases`. The release is
+  /// tried also when the disconnect fails; the first failure is raised.
   void CloseDatabaseHandle(TODBCDatabase* Database);
   /// Takes no action.
   void DropConnections() {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,9 +48,19 @@ constexpr TCursorMode ChooseCursorMode(SQLUINTEGER Keyset, SQLUINTEGER Static) {
   return cmNone;
 }
 
+/// The longest user name and password, in bytes, that `Connect` hands to a
+/// driver.
+inline constexpr std::size_t MaxLogOnCredentialLength = 4096;
+
 /// Opens a connection to the data source `DataSourceName` with `UserName`
 /// and `Password`:
 ///
+/// 0. refuses, before any ODBC call, a text holding a NUL byte and a data
+///    source name longer than the log-on call's SQLSMALLINT lengths (32767
+///    bytes) or a user name or password longer than
+///    `MaxLogOnCredentialLength`: `EODBCError` (SQLSTATE HY090) names the
+///    text ("Cannot connect: the password holds a NUL byte"), never its
+///    value, and `Dbc` is left as it was;
 /// 1. allocates a connection handle from `Env` into `Dbc`;
 /// 2. sets the log-on timeout (30 seconds), read-write access and the
 ///    driver's own cursors, in that order;
@@ -59,7 +70,9 @@ constexpr TCursorMode ChooseCursorMode(SQLUINTEGER Keyset, SQLUINTEGER Static) {
 ///    password", any other failure the driver's diagnostic text;
 /// 4. reads the driver cursors' keyset and static capabilities and sets
 ///    `CursorMode` with `ChooseCursorMode`. The connection always keeps the
-///    driver's own cursors.
+///    driver's own cursors. When the driver does not answer a capability
+///    word, the connection is ended, `Dbc` becomes null, the handle is
+///    released and the driver's error is raised.
 ///
 /// When step 2 fails, `Dbc` keeps the allocated, unconnected handle and
 /// `EODBCError` is raised; the caller releases it with `FreeConnection`

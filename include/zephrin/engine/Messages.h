@@ -59,5 +59,13 @@ inline constexpr char SParameterNotFound[] = "Parameter '%s' not found";
 /// Raised by `Commit` when the data source has rolled the transaction back
 /// on its own.
 inline constexpr char STransactionLost[] = "The data source rolled back the transaction; nothing was committed";
+/// Raised by `Connect` before the driver is called: a log-on text (the
+/// "data source name", "user name" or "password") that is too long for the
+/// log-on call or holds a NUL byte. The text itself is never shown.
+inline constexpr char SLogOnTextTooLong[] = "Cannot connect: the %s is %d bytes long, more than the %d bytes allowed";
+inline constexpr char SLogOnTextHasNul[] = "Cannot connect: the %s holds a NUL byte";
+/// Raised when a dataset is opened on a database that cannot connect
+/// because it has no data source name: the dataset, then the database.
+inline constexpr char SNoDataSourceName[] = "Cannot open '%s': the database '%s' has no data source name";
 
 }  // namespace zephrin
