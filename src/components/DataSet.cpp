@@ -3,6 +3,7 @@
 #include "zephrin/components/DataSet.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
@@ -208,20 +209,23 @@ void TODBCDataSet::CloseCursor() {
   TDataSet::CloseCursor();
   FLastPending = false;
   FLastRow.clear();
+  // The handle is gone whatever its release answers, and the usage flags
+  // go with it: a failure of the release is raised after both.
+  std::exception_ptr Failure;
   if (!FExecPending && FHandle) {
-    // The handle is gone whatever its release answers: what a failing
-    // `DestroyHandle` left is released quietly, after the cursor on it.
-    struct TClear {
-      TODBCDataSet& D;
-      ~TClear() {
-        D.FCursor.reset();
-        D.FHandle = TStatement();
-      }
-    } Clear{*this};
-    DestroyHandle();
+    try {
+      DestroyHandle();
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    // What a failing `DestroyHandle` left is released quietly, after the
+    // cursor on it.
+    FCursor.reset();
+    FHandle = TStatement();
   }
   if (!FExecPending) SetDBFlag(dfExecSQL, false);
   SetDBFlag(dfOpen, false);
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TODBCDataSet::InternalHandleException() { GetApplication().HandleException(this); }

@@ -367,6 +367,10 @@ void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
   // roll back was to undo.
   EndTran(FHandle, XEnd);
   if (XEnd == xendCOMMITKEEP) return;
+  // psqlODBC answers a commit with success after an earlier statement of
+  // the transaction met a dropped connection: the work is gone with the
+  // connection, and the commit must not say it was saved.
+  const bool Lost = XEnd == xendCOMMIT && ConnectionDead(FHandle);
   // The transaction has ended: the steps after it run whatever each
   // answers, and the first failure is raised at the end. The transaction
   // counts as running until autocommit is back on.
@@ -383,6 +387,7 @@ void TODBCDatabase::EndTransaction(ODBCXEnd XEnd) {
   // say so (closed) instead of failing at their next fetch.
   const SQLSMALLINT Behavior = CursorBehavior(FHandle, XEnd);
   if (Behavior == SQL_CB_DELETE || Behavior == SQL_CB_CLOSE) RunStep(First, [&] { CloseDataSets(); });
+  if (Lost) DatabaseError(STransactionLost);
   if (First) std::rethrow_exception(First);
 }
 

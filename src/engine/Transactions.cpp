@@ -36,6 +36,12 @@ SQLRETURN StartTran(SQLHDBC Dbc, ODBCXType Isolation) {
   return SetAutoCommit(Dbc, false);
 }
 
+bool ConnectionDead(SQLHDBC Dbc) {
+  SQLUINTEGER Dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(Dbc, SQL_ATTR_CONNECTION_DEAD, &Dead, SQL_IS_UINTEGER, nullptr);
+  return Succeeded(rc) && Dead == SQL_CD_TRUE;
+}
+
 SQLRETURN EndTran(SQLHDBC Dbc, ODBCXEnd XEnd) {
   SQLSMALLINT Completion;
   switch (XEnd) {

@@ -18,6 +18,7 @@
 #include "zephrin/components/Table.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
 
@@ -183,6 +184,35 @@ TEST_P(ServerDropTest, ATransactionWhoseConnectionDropsRaisesAtItsEndAndIsGone) 
     Db->Close();
     test::ExecSql(Ds, {"DELETE FROM " + Name + " WHERE id = 500"});
   }
+}
+
+// A statement of the transaction meets the dropped connection first; the
+// commit after it must not report the lost work as saved (psqlODBC answers
+// the commit itself with success).
+TEST_P(ServerDropTest, ACommitAfterAStatementMetTheDroppedConnectionRaises) {
+  Db->Open();
+  Db->StartTransaction();
+  test::ExecOn(*Db, "INSERT INTO " + Name + " VALUES (1001)");
+  KillConnection();
+  EXPECT_THROW(test::ExecOn(*Db, "INSERT INTO " + Name + " VALUES (1002)"), std::exception);
+  try {
+    Db->Commit();
+    ADD_FAILURE() << "the commit reported lost work as saved";
+  } catch (const Exception& E) {
+    const std::string Text = E.Message();
+    const bool Said = Text.find(STransactionLost) != std::string::npos ||
+                      Text.find(DroppedState()) != std::string::npos || Text.find("08S01") != std::string::npos;
+    EXPECT_TRUE(Said) << Text;
+  }
+  try {
+    Db->Close();
+  } catch (const EODBCError&) {
+  }
+  ExpectClosed(*Db);
+  const auto Rows = test::QuerySql(Ds, "SELECT id FROM " + Name + " WHERE id > 1000");
+  EXPECT_TRUE(Rows.empty()) << Rows.size();
+  ExpectFreshOpenWorks();
+  Db->Close();
 }
 
 TEST_P(ServerDropTest, ADroppedConnectionClosesDirectlyOrOnDestruction) {

@@ -31,6 +31,10 @@ SQLRETURN StartTran(SQLHDBC Dbc, ODBCXType Isolation);
 /// `EODBCError`. Autocommit is left as it is.
 SQLRETURN EndTran(SQLHDBC Dbc, ODBCXEnd XEnd);
 
+/// Whether the driver knows the connection to be lost
+/// (`SQL_ATTR_CONNECTION_DEAD`); false when it cannot tell.
+bool ConnectionDead(SQLHDBC Dbc);
+
 /// Switches the connection's autocommit on or off; a failure raises
 /// `EODBCError`.
 SQLRETURN SetAutoCommit(SQLHDBC Dbc, bool On);
