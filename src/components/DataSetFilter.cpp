@@ -2,6 +2,9 @@
 // checked on scratch statements and applied by re-executing its cursor.
 #include "zephrin/components/DataSet.h"
 
+#include <string>
+#include <utility>
+
 #include "zephrin/components/Database.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
@@ -38,18 +41,25 @@ void TODBCDataSet::SetIndexParams(const TStrings& Value) {
 
 // Tests the text on the connection before the open cursor is touched, so a
 // text the server rejects changes nothing, neither the cursor nor the work
-// of a running transaction; then runs it on the cursor's own statement.
+// of a running transaction; then runs it on the cursor's own statement. A
+// filter or index text that would not stay a part of the one statement is
+// refused before anything reaches the driver (`BuildStatementText`). A
+// rejection carries the driver's lines after the dataset's sentence; any
+// other failure of the test (a lost connection) comes as the driver gave it.
 void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage) {
   const std::string Text = BuildStatementText(Stmt);
-  bool Accepted = false;
+  TTextTest Test;
   try {
-    Accepted = TestStatementText(GetDBHandle(), Text);
+    Test = TestStatementText(GetDBHandle(), Text);
   } catch (const ETransactionLost&) {
     // The database must not report a commit of the lost work as done.
     GetDataBase()->TransactionLost();
     throw;
   }
-  if (!Accepted) throw EODBCError(InvalidMessage);
+  if (!Test.Accepted) {
+    std::string Message = std::string(InvalidMessage) + "\r\n" + DiagnosticText(Test.Records);
+    throw EODBCError(std::move(Message), std::move(Test.Records), std::move(Test.CallName));
+  }
   Reexecute(*FCursor, Text);
   FLastPending = false;
 }

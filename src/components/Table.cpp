@@ -1,6 +1,8 @@
 // The table component.
 #include "zephrin/components/Table.h"
 
+#include <string>
+
 #include "zephrin/components/Database.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
@@ -30,17 +32,21 @@ SQLHSTMT TODBCTable::CreateHandle() {
   return GetHandle();
 }
 
+// The table name, the filter and the order are pieces of one SELECT: each is
+// checked before a statement is allocated, so that a piece that would end
+// the statement or open another reaches no driver.
 SQLHSTMT TODBCTable::GetHandle() {
   const ODBCOpenMode OpenMode = ReadOnly() ? ODBCREADONLY : ODBCREADWRITE;
+  CheckStatementPart(FTableName, "TableName");
   SetStatementText("SELECT * FROM " + FTableName);
+  TStmt Stmt;
+  GetStmtRecord(Stmt);
+  const std::string Text = BuildStatementText(Stmt);
   const TCursorDirection Direction = UniDirectional() ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable;
   // A statement that cannot be prepared or described is released on the way
   // out; the table stays closed with no handle.
   TStatement Statement(GetDBHandle());
-  TStmt Stmt;
-  GetStmtRecord(Stmt);
-  PrepareCursorStatement(Statement.Handle(), BuildStatementText(Stmt), OpenMode, Direction,
-                         GetDataBase()->CursorMode());
+  PrepareCursorStatement(Statement.Handle(), Text, OpenMode, Direction, GetDataBase()->CursorMode());
   SetCursor(std::make_unique<TODBC>(GetDBHandle(), Statement.Handle(), FTableName, GetDataBase()->CursorMode()));
   return Statement.Release();
 }

@@ -1,13 +1,31 @@
 // Filter and order rewriting.
 #include "zephrin/engine/Rewrite.h"
 
+#include <utility>
+
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Handles.h"
+#include "zephrin/engine/StatementText.h"
 
 namespace zephrin {
 
+void CheckStatementPart(const std::string& Text, const char* Property) {
+  const TPartScan Scan = ScanStatementPart(Text);
+  if (Scan.Accepted()) return;
+  std::vector<TDiagRecord> Records{{"42000", 0,
+                                    std::string(Property) + " is refused: " + PartFaultText(Scan.Fault) +
+                                        " at character " + std::to_string(Scan.Position + 1)}};
+  std::string Message = DiagnosticText(Records);
+  throw EODBCError(std::move(Message), std::move(Records));
+}
+
+// The pieces are checked before they are joined: each must begin and end
+// outside any quote or comment, so that the joined text reads as the pieces
+// do, one statement.
 std::string BuildStatementText(const TStmt& Stmt) {
+  if (Stmt.Filtered) CheckStatementPart(Stmt.FilterText, "FilterParams");
+  if (Stmt.Indexed) CheckStatementPart(Stmt.IndexText, "IndexParams");
   std::string Text = Stmt.StatementText;
   if (Stmt.Filtered) Text += " WHERE " + Stmt.FilterText;
   if (Stmt.Indexed) Text += " ORDER BY " + Stmt.IndexText;
@@ -47,19 +65,70 @@ void RunSavepointStatement(SQLHDBC Connection, const char* Sql) {
   CheckResult(Rc, SQL_HANDLE_STMT, Scratch.Handle(), "SQLExecDirect");
 }
 
-// Prepares, describes and executes `Text` on a scratch statement and says
-// whether every step succeeded. psqlODBC sends its own savepoint in one
+// The outcome of running a text under test: success, or the return code,
+// the diagnostic records and the name of the call that failed.
+struct TRun {
+  SQLRETURN Rc = SQL_SUCCESS;
+  const char* CallName = nullptr;
+  std::vector<TDiagRecord> Records;
+
+  bool Ok() const { return CallName == nullptr; }
+};
+
+// Takes the answer of one step of `Run`; a failure keeps the statement's
+// records, read before the scratch statement goes. Answers whether the step
+// succeeded.
+bool Step(TRun& Run, SQLRETURN Rc, SQLHSTMT Statement, const char* CallName) {
+  if (Succeeded(Rc)) return true;
+  Run.Rc = Rc;
+  Run.CallName = CallName;
+  Run.Records = DiagnosticRecords(SQL_HANDLE_STMT, Statement);
+  return false;
+}
+
+// Executes `Text` once on a scratch statement.
+TRun ExecuteOnce(SQLHDBC Connection, const std::string& Text) {
+  TRun Run;
+  const TStatement Scratch(Connection);
+  const SQLHSTMT Statement = Scratch.Handle();
+  Step(Run, SQLExecDirect(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS), Statement,
+       "SQLExecDirect");
+  return Run;
+}
+
+// Prepares, describes and executes `Text` on a scratch statement, stopping
+// at the first step that fails. psqlODBC sends its own savepoint in one
 // message with the statement it guards when it runs a text itself (direct
 // execution, or a statement it does not prepare on the server); a syntax
 // error rejects the whole message, the savepoint never exists, and the
 // driver rolls back the whole transaction instead. Describing the text
 // first makes the driver send it for parsing alone, after its savepoint.
-bool PrepareDescribeExecute(SQLHDBC Connection, const std::string& Text) {
+TRun PrepareDescribeExecute(SQLHDBC Connection, const std::string& Text) {
+  TRun Run;
   const TStatement Scratch(Connection);
   const SQLHSTMT Statement = Scratch.Handle();
   SQLSMALLINT Columns = 0;
-  return Succeeded(SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS)) &&
-         Succeeded(SQLNumResultCols(Statement, &Columns)) && Succeeded(SQLExecute(Statement));
+  if (!Step(Run, SQLPrepare(Statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS), Statement,
+            "SQLPrepare"))
+    return Run;
+  if (!Step(Run, SQLNumResultCols(Statement, &Columns), Statement, "SQLNumResultCols")) return Run;
+  Step(Run, SQLExecute(Statement), Statement, "SQLExecute");
+  return Run;
+}
+
+// Whether a record says that the connection failed (SQLSTATE class 08).
+bool ConnectionFailed(const std::vector<TDiagRecord>& Records) {
+  for (const TDiagRecord& R : Records)
+    if (R.SqlState.compare(0, 2, "08") == 0) return true;
+  return false;
+}
+
+// Raises the failure of `Run` as the driver gave it: its diagnostic text and
+// records, or the engine's sentence for a call that left no record.
+[[noreturn]] void RaiseRun(TRun& Run, bool TransactionLost) {
+  std::string Message = Run.Records.empty() ? NoDiagnosticText(Run.CallName, Run.Rc) : DiagnosticText(Run.Records);
+  if (TransactionLost) throw ETransactionLost(std::move(Message), std::move(Run.Records), Run.CallName);
+  throw EODBCError(std::move(Message), std::move(Run.Records), Run.CallName);
 }
 
 // Undoes a rejected text's step. When the savepoint is gone, the driver has
@@ -87,13 +156,37 @@ void SetCheckSavepoint(SQLHDBC Connection) {
 
 }  // namespace
 
-bool TestStatementText(SQLHDBC Connection, const std::string& Text) {
-  if (AutoCommitOn(Connection)) return Succeeded(ExecuteDirect(Connection, Text));
-  SetCheckSavepoint(Connection);
-  const bool Accepted = PrepareDescribeExecute(Connection, Text);
-  if (!Accepted) RollBackToCheckSavepoint(Connection);
-  RunSavepointStatement(Connection, SReleaseCheckSavepoint);
-  return Accepted;
+bool RejectsText(const std::vector<TDiagRecord>& Records) {
+  static constexpr const char* NotTheText[] = {"HYT00", "HYT01", "HY008", "HY001", "HY010", "HY013", "HY014"};
+  static constexpr const char* NotTheTextClasses[] = {"08", "25", "40", "53", "57", "58", "IM", "XX"};
+  if (Records.empty()) return false;
+  for (const TDiagRecord& R : Records) {
+    for (const char* State : NotTheText)
+      if (R.SqlState == State) return false;
+    for (const char* Class : NotTheTextClasses)
+      if (R.SqlState.compare(0, 2, Class) == 0) return false;
+  }
+  return true;
+}
+
+TTextTest TestStatementText(SQLHDBC Connection, const std::string& Text) {
+  TRun Run;
+  if (AutoCommitOn(Connection)) {
+    Run = ExecuteOnce(Connection, Text);
+  } else {
+    SetCheckSavepoint(Connection);
+    Run = PrepareDescribeExecute(Connection, Text);
+    if (!Run.Ok()) {
+      // With the connection gone, the transaction is gone too, and no
+      // savepoint statement can reach the server.
+      if (ConnectionFailed(Run.Records)) RaiseRun(Run, true);
+      RollBackToCheckSavepoint(Connection);
+    }
+    RunSavepointStatement(Connection, SReleaseCheckSavepoint);
+  }
+  if (Run.Ok()) return {true, {}, {}};
+  if (!RejectsText(Run.Records)) RaiseRun(Run, false);
+  return {false, std::move(Run.Records), Run.CallName};
 }
 
 void Reexecute(TODBC& Cursor, const std::string& Text) {

@@ -99,7 +99,10 @@ TEST(FilterTransactionTest, RejectedTextKeepsTheWorkOfTheTransaction) {
         SwitchOn(*T.Table, C);
         ADD_FAILURE() << "a broken text was applied";
       } catch (const EODBCError& E) {
-        EXPECT_EQ(E.Message(), C.Filter ? "Invalid Expression in FilterParams" : "Invalid Expression in IndexParams");
+        // The dataset's sentence, then the driver's lines.
+        const std::string Start =
+            C.Filter ? "Invalid Expression in FilterParams\r\n" : "Invalid Expression in IndexParams\r\n";
+        EXPECT_EQ(E.Message().rfind(Start, 0), 0u) << E.Message();
       }
       EXPECT_FALSE(T.Table->Filtered());
       EXPECT_FALSE(T.Table->Indexed());

@@ -97,7 +97,7 @@ TEST(TestStatementTextTest, RejectedTextInATransactionAtEachRollbackLevelOfPsqlO
       ASSERT_TRUE(Conn.Run("INSERT INTO rwtx_t VALUES (1)"));
       ASSERT_TRUE(Conn.Run("SELECT * FROM rwtx_t"));
       if (C.WorkKept) {
-        EXPECT_FALSE(TestStatementText(Conn.Dbc(), Text));
+        EXPECT_FALSE(TestStatementText(Conn.Dbc(), Text).Accepted);
         EXPECT_TRUE(Conn.Run("INSERT INTO rwtx_t VALUES (2)"));
         EXPECT_TRUE(Conn.Commit());
         EXPECT_EQ(CommittedIds(Ds), (std::vector<std::string>{"1", "2"}));

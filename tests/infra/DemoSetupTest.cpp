@@ -3,6 +3,7 @@
 // reachable through the SQLite ODBC driver, and kept on later runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,14 @@ class DemoSetup : public ::testing::Test {
   ProgramResult RunDemoSetup() {
     return RunProgram({std::string(ZEPHRIN_SOURCE_DIR) + "/scripts/demo", "--setup-only"},
                       {{"XDG_DATA_HOME", (root_ / "data").string()}, {"HOME", (root_ / "home").string()}});
+  }
+
+  // Runs the set-up under the umask `mask` (octal digits) with the data
+  // folder `dataHome`.
+  ProgramResult RunDemoSetupUnder(const std::string& mask, const fs::path& dataHome) {
+    return RunProgram({"/bin/sh", "-c", "umask " + mask + " && exec \"$0\" --setup-only",
+                       std::string(ZEPHRIN_SOURCE_DIR) + "/scripts/demo"},
+                      {{"XDG_DATA_HOME", dataHome.string()}, {"HOME", (root_ / "home").string()}});
   }
 
   // Runs statements on the data source ZephrinDemo, with the driver manager
@@ -89,6 +98,50 @@ TEST_F(DemoSetup, LaterRunsKeepTheDatabase) {
   EXPECT_NE(again.output.find("set up already"), std::string::npos) << again.output;
   auto q = Query({"SELECT NAME FROM CUSTOMER WHERE ID = 1000"});
   EXPECT_EQ(q.output, "driver: sqlite3odbc.so\nkept\n");
+}
+
+// The mode of `p` in octal ("0644"), readable in a failure.
+std::string ModeOf(const fs::path& p) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask));
+  return text;
+}
+
+// odbcinst.ini names a library that gets loaded: whatever the umask, what
+// the set-up creates is writable by the user alone and readable by all,
+// folders that it creates on the way included.
+TEST_F(DemoSetup, CreatedFilesGetTheirModesWhateverTheUmask) {
+  const std::string file = "0644", folder = "0755";
+  for (const std::string mask : {"000", "077"}) {
+    SCOPED_TRACE("umask " + mask);
+    const fs::path share = root_ / ("umask-" + mask) / "share";  // missing: the set-up creates it
+    fs::create_directories(share.parent_path());
+    fs::permissions(share.parent_path(), fs::perms(0755));
+    auto run = RunDemoSetupUnder(mask, share);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const fs::path data = share / "zephrin";
+    EXPECT_EQ(ModeOf(share), folder);
+    EXPECT_EQ(ModeOf(data), folder);
+    for (const char* name : {"demo.db", "odbcinst.ini", "odbc.ini"}) EXPECT_EQ(ModeOf(data / name), file) << name;
+    // Nothing else was left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 3);
+  }
+}
+
+// A later run takes write access for group and others from what an earlier
+// run under a permissive umask left, and keeps a mode the user narrowed.
+TEST_F(DemoSetup, LaterRunsTakeWriteAccessFromOthers) {
+  ASSERT_EQ(RunDemoSetup().exitCode, 0);
+  fs::permissions(data_, fs::perms(0777));
+  fs::permissions(data_ / "odbcinst.ini", fs::perms(0666));
+  fs::permissions(data_ / "odbc.ini", fs::perms(0600));
+  fs::permissions(data_ / "demo.db", fs::perms(0664));
+  auto again = RunDemoSetupUnder("000", root_ / "data");
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_EQ(ModeOf(data_), "0755");
+  EXPECT_EQ(ModeOf(data_ / "odbcinst.ini"), "0644");
+  EXPECT_EQ(ModeOf(data_ / "odbc.ini"), "0600");
+  EXPECT_EQ(ModeOf(data_ / "demo.db"), "0644");
 }
 
 TEST_F(DemoSetup, ShowcaseFindsTheEmbeddedDefault) {

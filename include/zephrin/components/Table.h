@@ -12,8 +12,11 @@ namespace zephrin {
 /// Browses one table: "SELECT * FROM " + `TableName`, with the condition of
 /// `FilterParams` while `Filtered` and the ordering of `IndexParams` while
 /// `Indexed`, prepared on a new statement of its database's connection.
-/// The name is used exactly as written; quoting a name that needs it is up
-/// to the application.
+/// The name is used as written; quoting a name that needs it is up to the
+/// application. The name, the filter and the order must each stay a part of
+/// that one statement: a `;` outside '...' and "...", a NUL character, or a
+/// quote or comment left open is refused when the table opens (see
+/// `ScanStatementPart`), naming the property.
 class TODBCTable : public TODBCDataSet {
  public:
   explicit TODBCTable(TComponent* AOwner);
@@ -26,7 +29,9 @@ class TODBCTable : public TODBCDataSet {
   /// Builds the statement text, allocates a statement and prepares the text
   /// on it, and creates the engine cursor describing its result. The
   /// statement handed back is the caller's (the dataset takes it over); a
-  /// failure releases it again and raises.
+  /// failure releases it again and raises. A table name, filter or order
+  /// that would not stay a part of the one statement raises `EODBCError`
+  /// naming the property before a statement is allocated.
   SQLHSTMT GetHandle();
 
   /// Fills `FieldDefs`, from the open cursor or by opening and closing the

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Odbc.h"
 
 namespace zephrin {
@@ -26,9 +28,19 @@ struct TStmt {
   std::string IndexText;
 };
 
+/// Raises `EODBCError` (SQLSTATE 42000, one record of its own) when `Text`
+/// cannot stay a part of one statement (see `ScanStatementPart`): "<Property>
+/// is refused: " + what was found + " at character " + its position (from
+/// 1). `Property` names where the text came from ("TableName",
+/// "FilterParams", "IndexParams"). Nothing is sent to a driver.
+void CheckStatementPart(const std::string& Text, const char* Property);
+
 /// The statement text: `StatementText`, then " WHERE " + `FilterText` when
 /// filtered, then " ORDER BY " + `IndexText` when indexed. The texts are SQL
-/// handed over by the application and are used exactly as written.
+/// handed over by the application and are used as written, but each must
+/// stay a part of the one statement: a filter or index text that is used is
+/// checked first (`CheckStatementPart`, as "FilterParams" and "IndexParams").
+/// `StatementText` is the caller's: a table checks its name itself.
 std::string BuildStatementText(const TStmt& Stmt);
 
 /// Executes `Text` once on a statement of its own on `Connection`, released
@@ -36,11 +48,37 @@ std::string BuildStatementText(const TStmt& Stmt);
 /// and no rows fetched. Raises only when no statement can be allocated.
 SQLRETURN ExecuteDirect(SQLHDBC Connection, const std::string& Text);
 
+/// The answer of `TestStatementText`.
+struct TTextTest {
+  /// Whether the server accepted the text.
+  bool Accepted = false;
+  /// The driver's records of the rejection, in record order; none when
+  /// accepted.
+  std::vector<TDiagRecord> Records;
+  /// The ODBC call that rejected the text ("SQLExecDirect", "SQLPrepare",
+  /// "SQLNumResultCols", "SQLExecute"); empty when accepted.
+  std::string CallName;
+};
+
+/// Whether the records of a failed call say that the data source rejected
+/// the text itself (its syntax, a name, a type, a value it computed), as
+/// opposed to a failure of the connection, the transaction, the server or
+/// the driver manager: SQLSTATE classes 08, 25, 40, 53, 57, 58, IM and XX,
+/// and the time-outs, cancellations, sequence and memory failures of class
+/// HY (HYT00, HYT01, HY008, HY010, HY001, HY013, HY014) are not about the
+/// text. A record of any of them makes the failure not a rejection. Without
+/// records nothing is known, and that is not a rejection either.
+bool RejectsText(const std::vector<TDiagRecord>& Records);
+
 /// Tests `Text` on scratch statements of `Connection` and answers whether
-/// the server accepted it; the diagnostics of a rejection are not read.
+/// the server accepted it, and if not, the driver's records of the
+/// rejection. A failure that is not a rejection of the text (`RejectsText`)
+/// raises `EODBCError` with the driver's diagnostics, as the driver gave
+/// them; inside a transaction a failure of the connection (class 08) raises
+/// `ETransactionLost`, since the work of the transaction went with it.
 ///
-/// Outside a transaction (autocommit on) the text is executed once with
-/// `ExecuteDirect`. Inside one, a rejected text must not cost the work done
+/// Outside a transaction (autocommit on) the text is executed once on a
+/// scratch statement. Inside one, a rejected text must not cost the work done
 /// before it, so the text runs under a savepoint of its own
 /// ("zephrin_text_check"): it is prepared, described and executed, a failure
 /// of any step rolls back to the savepoint, and the savepoint is released.
@@ -54,7 +92,7 @@ SQLRETURN ExecuteDirect(SQLHDBC Connection, const std::string& Text);
 /// statement text was tested" followed by them when the savepoint no longer
 /// exists after a rejection (a driver set to roll back the whole transaction
 /// on any error): the work before the text is lost.
-bool TestStatementText(SQLHDBC Connection, const std::string& Text);
+TTextTest TestStatementText(SQLHDBC Connection, const std::string& Text);
 
 /// Runs `Text` on the open cursor's own statement in place of its old text:
 /// closes the ODBC cursor, prepares and executes the text, and restarts the
