@@ -45,9 +45,10 @@ bool SqlMarkAt(std::string_view T, std::size_t I) {
 }
 
 // SQLite reads $name(...), @name(...) and :name(...) as one parameter name,
-// the part in parentheses up to a blank or ")" included; the other engines
-// read that part as SQL. Answers the offset of the first mark in such a part
-// that would begin a quote or comment for them, or `npos`.
+// the part in parentheses up to a blank or ")" included; the other engines,
+// and this scanner, read that part as SQL. Answers the offset of the first
+// mark in such a part that would begin a quote, a name or a comment for
+// them, or `npos`.
 std::size_t MarkInParameterAt(std::string_view T, std::size_t I) {
   std::size_t J = I + 1;
   bool Named = false;
@@ -60,7 +61,7 @@ std::size_t MarkInParameterAt(std::string_view T, std::size_t I) {
       J += 2;
     } else if (C == '(' && Named) {
       for (std::size_t K = J + 1; K < T.size() && T[K] != ')' && !IsCommentBlank(T[K]); ++K) {
-        if (SqlMarkAt(T, K)) return K;
+        if (T[K] == '[' || SqlMarkAt(T, K)) return K;
       }
       return std::string_view::npos;
     } else {

@@ -78,6 +78,8 @@ TEST(ScanStatementPartTest, RefusesWhatCouldEndTheStatementOrSwallowTheRest) {
       {"`a--b` = 1", TPartFault::MarkInName, 2},
       {"@a(') ; DELETE FROM t; -- '", TPartFault::MarkInParameter, 3},
       {"x::t('a') = 1", TPartFault::MarkInParameter, 5},
+      // SQLite's parameter swallows the [ that would open a name here.
+      {"$_([\n$_(]'\n'", TPartFault::MarkInParameter, 3},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
