@@ -78,3 +78,4 @@
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"
+#include "zephrin/components/UpdateObject.h"

@@ -8,6 +8,7 @@
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Types.h"
+#include "zephrin/components/UpdateObject.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
@@ -25,6 +26,7 @@ TODBCDataSet::~TODBCDataSet() {
   // The framework's buffer operations are this class's: close while they
   // are still reachable.
   CloseOnDestroy();
+  SetUpdateObject(nullptr);
   if (FDatabase != nullptr) {
     FDatabase->RemoveDataSet(this);
     FDatabase->RemoveFreeNotification(this);
@@ -81,6 +83,7 @@ void TODBCDataSet::Notification(TComponent* AComponent, TOperation Operation) {
     FDatabase = nullptr;
     FUsageFlags = 0;
   }
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FUpdateObject) FUpdateObject = nullptr;
 }
 
 // --- Properties ------------------------------------------------------------------
@@ -207,6 +210,7 @@ void TODBCDataSet::InternalClose() {
 
 void TODBCDataSet::CloseCursor() {
   TDataSet::CloseCursor();
+  FreeOldRecord();
   FLastPending = false;
   FLastRow.clear();
   // The handle is gone whatever its release answers, and the usage flags
@@ -229,11 +233,5 @@ void TODBCDataSet::CloseCursor() {
 }
 
 void TODBCDataSet::InternalHandleException() { GetApplication().HandleException(this); }
-
-// --- Changes ------------------------------------------------------------------------
-
-void TODBCDataSet::InternalPost() { DatabaseError(SDataSetReadOnly); }
-void TODBCDataSet::InternalDelete() { DatabaseError(SDataSetReadOnly); }
-void TODBCDataSet::InternalAddRecord(TRecordBuffer /*Buffer*/, bool /*Append*/) { DatabaseError(SDataSetReadOnly); }
 
 }  // namespace zephrin

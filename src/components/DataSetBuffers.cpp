@@ -138,11 +138,6 @@ void TODBCDataSet::SetBlobData(TField* Field, TRecordBuffer Buffer, const std::s
   SetBlobData(Field, Buffer, Value.empty() ? nullptr : std::make_shared<const std::string>(Value));
 }
 
-void TODBCDataSet::InternalCancel() {
-  if (!FCursor) return;
-  FCursor->ClearPendingBlobs();
-}
-
 std::unique_ptr<TStream> TODBCDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
   return std::make_unique<TODBCBlobStream>(Field, Mode);
 }
@@ -328,7 +323,8 @@ bool TODBCDataSet::GetActiveRecBuf(TRecordBuffer& Buffer) {
     case dsInsert:
     case dsNewValue: Buffer = ActiveBuffer(); break;
     case dsCalcFields: Buffer = CalcBuffer(); break;
-    default: break;  // dsOldValue keeps no old record; the others have none
+    case dsOldValue: Buffer = GetOldRecord(); break;
+    default: break;
   }
   return Buffer != nullptr;
 }

@@ -57,6 +57,12 @@ void TPendingLongValues::Write(TODBC* Owner, std::int32_t Column, std::int32_t P
   }
 }
 
+const TODBCBlob* TPendingLongValues::Find(std::int32_t Column) const {
+  for (const auto& Entry : FEntries)
+    if (Entry->Column() == Column) return Entry.get();
+  return nullptr;
+}
+
 void TPendingLongValues::Drop(const TODBCBlob* Entry) {
   std::erase_if(FEntries, [&](const std::unique_ptr<TODBCBlob>& E) { return E.get() == Entry; });
 }
@@ -85,8 +91,12 @@ std::int32_t SizeOf(const TColumnDesc& D, std::size_t Length) {
 // Reads the rest of a long value (all of it when nothing was read yet) in
 // chunks, until the driver says it is complete.
 SQLRETURN TODBC::ReadWholeLongValue(int Column, std::string& Value, bool& IsNull) {
-  const TColumnDesc& D = FLayout.Column(Column);
-  const SQLSMALLINT Type = TransferType(D);
+  return ReadWholeValue(Column, TransferType(FLayout.Column(Column)), Value, IsNull);
+}
+
+// Reads column `Column`'s value of the row the ODBC cursor stands on whole,
+// as `Type` (character or binary data).
+SQLRETURN TODBC::ReadWholeValue(int Column, SQLSMALLINT Type, std::string& Value, bool& IsNull) {
   const std::size_t Terminator = Type == SQL_C_CHAR ? 1 : 0;
   std::size_t Chunk = 4096;
   Value.clear();
@@ -151,6 +161,24 @@ const std::string* TODBC::PreReadValue(const void* RowPos, int Column, bool& IsN
   return &FCache.LongValue(Row, K);
 }
 
+// The long value of column `Column` kept for the record's row: read when
+// the row was fetched (forward-only cursors), or posted through the cursor
+// for a row whose driver goes on delivering the old value. Null when the
+// driver's row is to be read.
+const std::string* TODBC::KeptLongValue(const void* RowPos, int Column, bool& IsNull) {
+  if (FPreRead) return PreReadValue(RowPos, Column, IsNull);
+  if (FChanges.Empty()) return nullptr;
+  const std::vector<int>& Long = FLayout.LongColumns();
+  const auto K = static_cast<std::size_t>(std::find(Long.begin(), Long.end(), Column) - Long.begin());
+  const TRowPlace Place = PlaceOf(LoadAt<std::int32_t>(RowPos, 0));
+  const TRowChanges::TRow* Row = Place.Appended ? &FChanges.Appended(Place.Index) : FChanges.Updated(Place.Index);
+  if (Row == nullptr || K >= Row->Long.size()) return nullptr;
+  const TRowChanges::TLongValue& Value = Row->Long[K];
+  if (Value.State == TRowChanges::TLongValue::FromDriver) return nullptr;
+  IsNull = Value.State == TRowChanges::TLongValue::Null;
+  return &Value.Bytes;
+}
+
 // Positions the ODBC cursor on the record's row with the columns unbound,
 // so that SQLGetData reads that row's long values from their start.
 SQLRETURN TODBC::PositionOnRow(const void* RowPos) {
@@ -158,7 +186,7 @@ SQLRETURN TODBC::PositionOnRow(const void* RowPos) {
   if (FCursorMode == cmNone) return SQL_SUCCESS;
   if (Succeeded(SQLFreeStmt(FStatement, SQL_UNBIND))) FBound = false;
   std::int32_t Target = Position + 1;
-  if (FCursorMode == cmPositionedSql) Target = FCache.MapRow(Target);
+  if (FCache.HasHoles()) Target = FCache.MapRow(Target);
   // Always a fetch: it also starts every column's reading anew.
   const SQLRETURN Rc = FetchRow(Target, false);
   if (Rc == SQL_NO_DATA) RaiseEngineError("HY109", "Row " + std::to_string(Position + 1) + " is not in the result");
@@ -172,8 +200,7 @@ SQLRETURN TODBC::GetBlobSize(const void* RowPos, std::int16_t FieldNo, std::int3
   if (D.FieldClass() != fcBLOB) RaiseEngineError("HY000", "Column '" + ColumnName(Column) + "' is not a long column");
   bool Null = false;
   SQLRETURN Rc = SQL_SUCCESS;
-  if (FPreRead) {
-    const std::string* Value = PreReadValue(RowPos, Column, Null);
+  if (const std::string* Value = KeptLongValue(RowPos, Column, Null)) {
     Size = Null ? 0 : SizeOf(D, Value->size());
   } else {
     PositionOnRow(RowPos);
@@ -213,9 +240,8 @@ int TODBC::ReadBlob(const void* RowPos, std::int16_t FieldNo, std::int32_t Count
   const bool Binary = IsBinary(D);
   const std::size_t Room = static_cast<std::size_t>(Count);
 
-  if (FPreRead) {
-    bool IsNull = false;
-    const std::string* Value = PreReadValue(RowPos, Column, IsNull);
+  bool IsNull = false;
+  if (const std::string* Value = KeptLongValue(RowPos, Column, IsNull)) {
     if (IsNull) return 7;
     const std::size_t N = std::min(Value->size(), Binary ? Room : Room - 1);
     std::memcpy(Out, Value->data(), N);

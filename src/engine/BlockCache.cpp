@@ -41,6 +41,7 @@ void TBlockCache::ForgetPosition() {
 void TBlockCache::Restart() {
   ForgetPosition();
   FDeletedRows.clear();
+  FHoleKeys.clear();
 }
 
 void TBlockCache::KeepLongValues(std::size_t Columns) {
@@ -50,20 +51,22 @@ void TBlockCache::KeepLongValues(std::size_t Columns) {
 }
 
 // The holes are kept as ascending result positions. A position counts the
-// rows still there; each hole at or before the running result moves it one
-// further, so the result never lands on a hole.
+// rows still there: the row it names lies one further for every hole before
+// it. The hole at index i has i holes before it, so it comes before the
+// row of position P exactly when its position less i is at most P; those
+// keys ascend, and their count is found by a binary search.
 std::int32_t TBlockCache::MapRow(std::int32_t Position) const {
-  std::int32_t Result = Position;
-  for (const std::int32_t Hole : FDeletedRows) {
-    if (Hole > Result) break;
-    ++Result;
-  }
-  return Result;
+  const auto Before = std::upper_bound(FHoleKeys.begin(), FHoleKeys.end(), Position) - FHoleKeys.begin();
+  return Position + static_cast<std::int32_t>(Before);
 }
 
 void TBlockCache::RecordDeletedRow(std::int32_t Position) {
   const std::int32_t Hole = MapRow(Position);
-  FDeletedRows.insert(std::upper_bound(FDeletedRows.begin(), FDeletedRows.end(), Hole), Hole);
+  const auto At = std::upper_bound(FDeletedRows.begin(), FDeletedRows.end(), Hole) - FDeletedRows.begin();
+  FDeletedRows.insert(FDeletedRows.begin() + At, Hole);
+  FHoleKeys.insert(FHoleKeys.begin() + At, Hole - static_cast<std::int32_t>(At));
+  // The holes after it have one more hole before them.
+  for (auto I = static_cast<std::size_t>(At) + 1; I < FHoleKeys.size(); ++I) --FHoleKeys[I];
 }
 
 }  // namespace zephrin

@@ -80,7 +80,8 @@ TODBC::TODBC(SQLHDBC Connection, SQLHSTMT Statement, const std::string& Name, TC
       FName(Name),
       FOdbc3Types(Description.Odbc3Types),
       FLayout(std::move(Description.Layout)),
-      FIndicators(static_cast<std::size_t>(FLayout.Count()), 0) {
+      FIndicators(static_cast<std::size_t>(FLayout.Count()), 0),
+      FChangeIndicators(static_cast<std::size_t>(FLayout.Count()), 0) {
   FProps.SetName(Name);
   FProps.SetColumnCount(static_cast<std::uint16_t>(FLayout.Count()));
   FinishProps();

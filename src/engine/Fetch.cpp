@@ -87,6 +87,8 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart S
   const std::size_t Row = std::max<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(RecordSize, 0)),
                                                 static_cast<std::size_t>(FLayout.RecordSize()));
   const bool Allocate = Start == TRowSetStart::AllocateAndFetch;
+  // The statement was executed (again): it shows every change made so far.
+  FChanges.Clear();
   PrepareRowArray(Size, Row);
   const bool Moved = FCache.Setup(Size, Row, FArrayFetch ? FArrayStride : 0, Allocate);
   FCache.KeepLongValues(FPreRead ? FLayout.LongColumns().size() : 0);
@@ -103,6 +105,7 @@ void TODBC::SetRowSet(std::int16_t Size, std::int32_t RecordSize, TRowSetStart S
 
 void TODBC::Restart() {
   FCache.Restart();
+  FChanges.Clear();
   FBroken = false;
   FOdbcRow = ForwardOnly() ? 0 : -1;
   NextBlock();
@@ -149,8 +152,13 @@ SQLRETURN TODBC::PriorBlock() {
   return FetchBlockAt(FCache.Block() - 1, static_cast<std::int16_t>(FCache.RowSetSize() - 1));
 }
 
-// The block that was to be fetched has no rows: the result ends before it.
+// The block that was to be fetched has no rows of the driver: the result
+// ends before it, or goes on with rows inserted through the cursor.
 SQLRETURN TODBC::NoMoreRows() {
+  if (FChanges.AppendedCount() > 0) {
+    FChanges.SetDriverRows(std::min(FChanges.DriverRows(), FCache.Block() * FCache.RowSetSize()));
+    return ServeAppendedRows(0);
+  }
   if (FCache.Block() == 0) {
     FCache.ReachEnd(0);
     FCache.SetRow(0);
@@ -165,8 +173,11 @@ SQLRETURN TODBC::FetchBlock() {
     RaiseEngineError("HY010", "The rows of '" + FName + "' are fetched before their row set is set up");
   const std::int16_t RowSetSize = FCache.RowSetSize();
   const std::int32_t Base = FCache.Block() * RowSetSize;
+  // A block wholly after the driver's rows holds rows inserted through the
+  // cursor only.
+  if (FChanges.AppendedCount() > 0 && Base >= FChanges.DriverRows()) return ServeAppendedRows(0);
   std::int32_t First = Base + 1;
-  if (FCursorMode == cmPositionedSql) First = FCache.MapRow(First);
+  if (FCache.HasHoles()) First = FCache.MapRow(First);
   // A block comes in one call where the row array serves: forward-only
   // statements read on, scrollable ones read on when the block follows the
   // rows fetched last and fetch it absolutely otherwise. Holes left by
@@ -185,16 +196,17 @@ SQLRETURN TODBC::FetchBlock() {
   std::memcpy(FCache.Row(0), FRowBuffer.data(), Row);
   StoreIndicators(FCache.Row(0), FIndicators.data());
   if (FPreRead) ReadLongValuesOfRow(0);
+  if (FChanges.HasUpdated()) ServePostedImage(0, First);
 
   // The block's further rows, as FetchNextRow fetches them, copied into the
   // cache with their indicators.
   for (std::int32_t J = 1; J < RowSetSize; ++J) {
     if (!FBound) BindColumns(FRowBuffer.data(), TBindColumns::All);
     std::int32_t Position = Base + J + 1;
-    if (FCursorMode == cmPositionedSql && FCache.HasHoles()) Position = FCache.MapRow(Position);
+    if (FCache.HasHoles()) Position = FCache.MapRow(Position);
     Rc = FetchRow(Position, ForwardOnly());
     if (Rc == SQL_NO_DATA) {
-      FCache.ReachEnd(Base + J);
+      DriverRowsEnd(Base + J, static_cast<std::int16_t>(J));
       break;
     }
     if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
@@ -202,14 +214,55 @@ SQLRETURN TODBC::FetchBlock() {
     std::memcpy(Target, FRowBuffer.data(), Row);
     StoreIndicators(Target, FIndicators.data());
     if (FPreRead) ReadLongValuesOfRow(J);
+    if (FChanges.HasUpdated()) ServePostedImage(J, Position);
   }
   return SQL_SUCCESS;
+}
+
+// The driver's result ends after `Rows` rows, inside the cached block at
+// row `FirstFree`: the rows inserted through the cursor follow.
+void TODBC::DriverRowsEnd(std::int32_t Rows, std::int16_t FirstFree) {
+  if (FChanges.AppendedCount() == 0) {
+    FCache.ReachEnd(Rows);
+    return;
+  }
+  FChanges.SetDriverRows(Rows);
+  ServeAppendedRows(FirstFree);
+}
+
+// Fills the cached block from row `FirstRow` on with the rows inserted
+// through the cursor that fall into it; the end of the result is known.
+// Answers SQL_NO_DATA when the block holds no row at all.
+SQLRETURN TODBC::ServeAppendedRows(std::int16_t FirstRow) {
+  const std::int16_t RowSetSize = FCache.RowSetSize();
+  const std::int32_t Base = FCache.Block() * RowSetSize;
+  const std::int32_t DriverRows = FChanges.DriverRows();
+  const std::int32_t Appended = FChanges.AppendedCount();
+  const auto Row = static_cast<std::size_t>(FCache.RecordSize());
+  std::int16_t J = FirstRow;
+  for (; J < RowSetSize; ++J) {
+    const std::int32_t Index = Base + J - DriverRows;
+    if (Index < 0 || Index >= Appended) break;
+    std::memcpy(FCache.Row(J), FChanges.Appended(Index).Image.data(), Row);
+  }
+  FCache.ReachEnd(DriverRows + Appended);
+  if (J > 0) return SQL_SUCCESS;
+  if (FCache.Block() == 0) FCache.SetRow(0);
+  return SQL_NO_DATA;
+}
+
+// Serves the image posted for the driver's row at `Position` in place of
+// the one just fetched into block row `CacheRow`: the driver's static
+// cursor goes on delivering the row as it was.
+void TODBC::ServePostedImage(int CacheRow, std::int32_t Position) {
+  if (const TRowChanges::TRow* Posted = FChanges.Updated(Position))
+    std::memcpy(FCache.Row(CacheRow), Posted->Image.data(), static_cast<std::size_t>(FCache.RecordSize()));
 }
 
 SQLRETURN TODBC::FetchNextRow(unsigned char* Destination, std::int32_t N) {
   if (FArrayActive) BindColumns(FRowBuffer.data(), TBindColumns::All);
   std::int32_t Position = N + FCache.Block() * FCache.RowSetSize();
-  if (FCursorMode == cmPositionedSql) Position = FCache.MapRow(Position);
+  if (FCache.HasHoles()) Position = FCache.MapRow(Position);
   const SQLRETURN Rc = FetchRow(Position, ForwardOnly());
   if (Rc == SQL_NO_DATA) return rsEnd;
   if (Succeeded(Rc)) StoreIndicators(Destination, FIndicators.data());
@@ -333,6 +386,8 @@ std::int32_t TODBC::CountRows(TAfterCount After) {
       Rc = SQLFetch(FStatement);
     }
     if (Rc != SQL_NO_DATA) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLFetch");
+    // Rows deleted through the cursor that its driver still delivers.
+    Count -= FCache.HoleCount();
   } else if (FCursorMode == cmPositionedSql) {
     for (std::int32_t K = 1;; ++K) {
       const SQLRETURN Rc = FetchRow(FCache.MapRow(K), false);
@@ -345,6 +400,11 @@ std::int32_t TODBC::CountRows(TAfterCount After) {
     }
   }
   FOdbcRow = -1;
+  // The rows inserted through the cursor follow the driver's.
+  if (FChanges.AppendedCount() > 0) {
+    FChanges.SetDriverRows(Count);
+    Count += FChanges.AppendedCount();
+  }
   FCache.SetCounted(Count);
   return Count;
 }

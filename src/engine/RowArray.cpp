@@ -140,8 +140,11 @@ SQLRETURN TODBC::FetchArrayBlock(std::int32_t First, bool Following) {
         FIndicators[Slot.Column] = Indicators[Slot.Column];
   }
 
+  if (FChanges.HasUpdated())
+    for (std::int32_t J = 0; J < Fetched; ++J) ServePostedImage(J, First + J);
+
   if (Fetched < RowSetSize) {
-    FCache.ReachEnd(FCache.Block() * RowSetSize + Fetched);
+    DriverRowsEnd(FCache.Block() * RowSetSize + Fetched, static_cast<std::int16_t>(Fetched));
     FOdbcRow = -1;
   } else {
     FOdbcRow = (Following && FOdbcRow >= 0 ? FOdbcRow : First - 1) + Fetched;

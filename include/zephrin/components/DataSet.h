@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zephrin/components/Types.h"
 #include "zephrin/db/DataSet.h"
 #include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Handles.h"
@@ -23,6 +24,7 @@ namespace zephrin {
 class TODBC;
 class TODBCDatabase;
 class TODBCDataSet;
+class TODBCDataSetUpdateObject;
 class TODBCSession;
 
 /// Why a dataset holds its database (bit numbers of `UsageFlags`).
@@ -108,12 +110,32 @@ class TODBCDataSet : public TDataSet {
   bool UniDirectional() const { return FUniDirectionalProp; }
   /// Raises "Cannot perform this operation on an open dataset" while open.
   void SetUniDirectional(bool Value);
+  /// Stored only: changes are written to the data source when they are
+  /// posted, whatever its value.
   bool CachedUpdates() const { return FCachedUpdates; }
-  void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
-  /// Open the cursor read-only.
+  /// Changes only on a closed read-only dataset: on one that is not
+  /// read-only raises "DataSet must be ReadOnly to use cached updates", on
+  /// an open one "Cannot perform this operation on an open dataset".
+  void SetCachedUpdates(bool Value);
+  /// Open the cursor read-only: changes are refused.
   bool ReadOnly() const { return FReadOnly; }
   /// Raises "Cannot perform this operation on an open dataset" while open.
   void SetReadOnly(bool Value);
+  /// The update object paired with the dataset (not owned), or null.
+  TODBCDataSetUpdateObject* UpdateObject() const { return FUpdateObject; }
+  /// Pairs `Value` with the dataset: the object paired before lets go of
+  /// the dataset, and `Value` lets go of the dataset it was paired with.
+  void SetUpdateObject(TODBCDataSetUpdateObject* Value);
+  /// Raises "Cannot process the update because there is no TOBDCUpdateSQL
+  /// attached to the Query" without an update object; otherwise nothing is
+  /// left to do (changes were written when they were posted).
+  void ApplyUpdates();
+  /// Stored only; not called.
+  const TUpdateErrorEvent& OnUpdateError() const { return FOnUpdateError; }
+  void SetOnUpdateError(TUpdateErrorEvent Value) { FOnUpdateError = std::move(Value); }
+  /// Stored only; not called.
+  const TUpdateRecordEvent& OnUpdateRecord() const { return FOnUpdateRecord; }
+  void SetOnUpdateRecord(TUpdateRecordEvent Value) { FOnUpdateRecord = std::move(Value); }
   /// The statement handle of the open cursor (null while closed).
   SQLHSTMT Handle() const { return FHandle.Handle(); }
   /// The engine cursor of the open statement (null while closed).
@@ -158,8 +180,13 @@ class TODBCDataSet : public TDataSet {
   /// Posts or cancels a pending edit.
   void FlushBuffers();
   /// The buffer that field access uses in the current state; false when
-  /// there is none.
+  /// there is none. Old values (`dsOldValue`) are read from the copy of the
+  /// record taken when the edit began, while browsing from the current
+  /// record; a record being inserted has none.
   bool GetActiveRecBuf(TRecordBuffer& Buffer);
+  /// The record as it was when the edit began (in `dsEdit`), the current
+  /// record while browsing, else null.
+  TRecordBuffer GetOldRecord();
   /// Makes a field definition of a column descriptor, with a unique name
   /// ("ID", "ID_1", "ID_2" ...); columns without a usable type get none.
   /// `Name` replaces the descriptor's name (cut to 31 characters) when given.
@@ -172,6 +199,8 @@ class TODBCDataSet : public TDataSet {
   /// raises "No provider available" while no hook is assigned.
   virtual std::shared_ptr<IProvider> GetProvider();
 
+  /// Reads old values from the copy taken when the edit began.
+  Variant GetStateFieldValue(TDataSetState State, TField* Field) override;
   bool GetFieldData(TField* Field, void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   bool GetCurrentRecord(TRecordBuffer Buffer) override;
@@ -249,15 +278,28 @@ class TODBCDataSet : public TDataSet {
   bool IsCursorOpen() override { return static_cast<bool>(FHandle); }
   void InternalHandleException() override;
 
-  // Editing belongs to the editing machinery; until then a dataset refuses
-  // changes.
-  bool GetCanModify() override { return FUpdatable; }
+  // Editing: every change is written to the data source when it is posted
+  // or deleted, through the engine cursor.
+
+  /// Whether the open cursor accepts changes: it was opened for changes,
+  /// the dataset is not read-only, and its connection changes rows of a
+  /// scrolling cursor (a connection in cursor mode `cmNone` does not).
+  bool GetCanModify() override;
+  /// Refreshes the record from the cursor's cached row, keeps a copy of it
+  /// for the old values, and empties its blob cache.
+  void InternalEdit() override;
   /// Discards the long values written through blob streams during the
   /// cancelled edit, so that they never reach another record.
   void InternalCancel() override;
+  /// Updates the current row (`dsEdit`) or inserts the record; the data
+  /// source's refusal raises `EODBCError` and leaves the record in its
+  /// state with the values entered.
   void InternalPost() override;
   void InternalDelete() override;
+  /// Inserts the record; where it goes is the data source's affair.
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
+  /// Closes and opens the dataset again: the statement runs anew.
+  void InternalRefresh() override;
 
   /// Allocates and prepares the statement and creates `Cursor`; the base
   /// has no statement (null). The dataset owns the statement handed back.
@@ -280,6 +322,8 @@ class TODBCDataSet : public TDataSet {
 
  private:
   void CheckForward() const;
+  void KeepOldRecord();
+  void FreeOldRecord();
   void ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage);
 
   TODBCDatabase* FDatabase = nullptr;
@@ -294,6 +338,14 @@ class TODBCDataSet : public TDataSet {
 
   bool FBlobCaching = true;
   bool FCachedUpdates = false;
+  TODBCDataSetUpdateObject* FUpdateObject = nullptr;
+  TUpdateErrorEvent FOnUpdateError;
+  TUpdateRecordEvent FOnUpdateRecord;
+  // The record as it was when the edit began: a buffer of the dataset's
+  // layout whose blob cache slots stay empty; null when none was taken.
+  TRecordBuffer FOldRecord = nullptr;
+  // The state under the temporary `dsOldValue` while an old value is read.
+  TDataSetState FStateUnderOldValue = dsBrowse;
   bool FUpdatable = false;
   TStatement FHandle;
   TStringList FFilterParams;

@@ -72,7 +72,7 @@ class TBlockCache {
   std::int32_t FirstPosition(std::int32_t Block) const { return Block * FRowSetSize + 1; }
   /// Whether the current row is the last one of the result.
   bool AtLastRow() const {
-    return FCurRow + FBlock * FRowSetSize + 1 == FEndPos || (FRecordCount == 0 && FCurRow == 0);
+    return (FEndPos >= 0 && FCurRow + FBlock * FRowSetSize + 1 >= FEndPos) || (FRecordCount == 0 && FCurRow == 0);
   }
 
   /// Where the cursor stands: the cached block and the row in it.
@@ -105,6 +105,17 @@ class TBlockCache {
   void ReachEnd(std::int32_t Rows) { FEndPos = FRecordCount = Rows; }
   /// The result has `Rows` rows, counted without reaching its end here.
   void SetCounted(std::int32_t Rows) { FRecordCount = Rows; }
+  /// A row was inserted into the result: the count and the end, where
+  /// known, grow by one.
+  void RowAdded() {
+    if (FRecordCount >= 0) ++FRecordCount;
+    if (FEndPos >= 0) ++FEndPos;
+  }
+  /// A row of the result was deleted.
+  void RowRemoved() {
+    if (FRecordCount > 0) --FRecordCount;
+    if (FEndPos > 0) --FEndPos;
+  }
 
   // --- Holes of positioned deletions ---------------------------------------------
 
@@ -115,6 +126,7 @@ class TBlockCache {
   /// before mapping) was deleted and left a hole.
   void RecordDeletedRow(std::int32_t Position);
   bool HasHoles() const { return !FDeletedRows.empty(); }
+  std::int32_t HoleCount() const { return static_cast<std::int32_t>(FDeletedRows.size()); }
   /// Index of the last recorded hole, -1 when none.
   std::int32_t DeletedTop() const { return static_cast<std::int32_t>(FDeletedRows.size()) - 1; }
 
@@ -154,6 +166,9 @@ class TBlockCache {
   bool FStale = false;
   // 1-based result positions of the holes, ascending.
   std::vector<std::int32_t> FDeletedRows;
+  // Beside each hole, its position less the holes before it: ascending too,
+  // so that mapping a position is one binary search.
+  std::vector<std::int32_t> FHoleKeys;
   // Long values and null flags per block row and long column.
   std::size_t FLongColumns = 0;
   std::vector<std::string> FLongValues;

@@ -1,6 +1,10 @@
-// Catalog listings: the data sources known to the driver manager and the
-// tables and views of a connection.
+// Catalog listings: the data sources known to the driver manager, the
+// tables and views of a connection, and the columns that identify a row of
+// a table.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "zephrin/engine/Odbc.h"
 
@@ -20,5 +24,17 @@ SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List);
 /// raise `EODBCError`; informational answers are shown and the listing goes
 /// on. The list is cleared first and filled inside one update bracket.
 void GetTableNames(SQLHDBC Dbc, TStrings& List);
+
+/// The columns of the primary key of `Table` ("schema.table" or a table
+/// name alone, each part possibly quoted), in key order; empty when the
+/// table has no primary key or the driver lists none. A name the catalog
+/// does not know as written is looked up in lower and in upper case too
+/// (servers fold unquoted names). Failures raise `EODBCError`.
+std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table);
+
+/// The columns that best identify a row of `Table` (`SQLSpecialColumns`,
+/// `SQL_BEST_ROWID`), leaving out pseudo columns, which a query of the
+/// table's columns does not return; empty when there are none.
+std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Table);
 
 }  // namespace zephrin

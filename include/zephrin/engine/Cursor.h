@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,18 @@
 #include "zephrin/engine/BlockCache.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/ColumnDesc.h"
+#include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Odbc.h"
 #include "zephrin/engine/PendingLongValues.h"
+#include "zephrin/engine/RowChanges.h"
 #include "zephrin/engine/RowLayout.h"
 #include "zephrin/engine/SqlTypes.h"
 
 namespace zephrin {
+
+namespace row_statements {
+struct TRowIdentity;
+}
 
 /// Cursor properties handed to the dataset (417 bytes; unlisted bytes 0):
 /// name [0, 261 bytes], name length + 1 [261], server name [263, 32 bytes],
@@ -257,6 +264,37 @@ class TODBC {
   int ReadBlob(const void* RowPos, std::int16_t FieldNo, std::int32_t Count, void* Destination,
                std::int32_t& BytesRead);
 
+  // --- Changing rows -----------------------------------------------------
+
+  /// Whether rows can be changed through the cursor: its connection changes
+  /// rows (cursor mode `cmSetPos` or `cmPositionedSql`) and it scrolls.
+  bool CanModify() const;
+  /// Inserts the row whose row image starts `Record`, with the pending long
+  /// values, which are released once the row is written. `cmSetPos` adds it
+  /// through the cursor (`SQLBulkOperations`), the first row of an empty
+  /// result with an INSERT statement; `cmPositionedSql` with an INSERT
+  /// statement. The row is counted, shown after the result's last row until
+  /// the statement is executed again, and becomes the current row. Raises `EODBCError` when the
+  /// data source refuses it; nothing is then kept, and the pending long
+  /// values stay for another attempt.
+  SQLRETURN InsertRow(unsigned char* Record);
+  /// Writes `Record` (with the pending long values) over the current row:
+  /// through the cursor (`SQLSetPos`) in `cmSetPos`, with an UPDATE
+  /// statement that finds the row by its key in `cmPositionedSql` and for
+  /// rows inserted through the cursor. Fetching the row again serves the
+  /// new values. A row that another connection changed or removed since it
+  /// was fetched raises "No rows affected" (SQLSTATE 02000), a row that
+  /// cannot be told apart from others (no key, equal values) SQLSTATE
+  /// 21000; on any failure the cached row keeps its values and the pending
+  /// long values stay.
+  SQLRETURN UpdateRow(unsigned char* Record);
+  /// Deletes the current row, the same ways, and fetches the cached block
+  /// again; the rows after it move up by one.
+  SQLRETURN DeleteRow(bool UniDirectional);
+  /// The rows posted since the statement was last executed that the
+  /// driver's cursor does not show itself.
+  const TRowChanges& Changes() const { return FChanges; }
+
   // --- Field values ----------------------------------------------------
 
   /// Converts column `FieldNo` (1-based) of the record into the framework's
@@ -329,6 +367,56 @@ class TODBC {
   SQLRETURN PositionOnRow(const void* RowPos);
   const std::string* PreReadValue(const void* RowPos, int Column, bool& IsNull);
   SQLRETURN ReadWholeLongValue(int Column, std::string& Value, bool& IsNull);
+  SQLRETURN ReadWholeValue(int Column, SQLSMALLINT Type, std::string& Value, bool& IsNull);
+
+  // Row modification (Modify.cpp).
+  struct TRowPlace {
+    // A row inserted through the cursor after the driver's last row.
+    bool Appended;
+    // Its index among those rows, else the driver's 1-based result position.
+    std::int32_t Index;
+  };
+  // A statement of the cursor's own on its connection, prepared once per
+  // text.
+  struct TOwnStatement {
+    TStatement Handle;
+    std::string Text;
+  };
+  void LearnChangeShape();
+  const row_statements::TRowIdentity& Identity();
+  TRowPlace PlaceOf(std::int32_t Position) const;
+  std::int16_t RowToChange();
+  TRowChanges::TRow PostedRow(const unsigned char* Record, bool Inserted) const;
+  void KeepInsertedRow(const unsigned char* Record, bool Inserted);
+  void PositionForChange(std::int32_t Position);
+  enum class TChange : std::uint8_t { Insert, Update, Delete };
+  // A column's value read from the driver's row to be sent back unchanged.
+  struct TCurrentValue {
+    bool Read = false;
+    bool Null = false;
+    std::string Bytes;
+    unsigned char Spare[8] = {};
+  };
+  void BindRowForChange(unsigned char* Image, TChange Change, std::vector<TCurrentValue>& Current);
+  void ReleaseChangeBindings() noexcept;
+  SQLRETURN InsertThroughCursor(const unsigned char* Record);
+  SQLRETURN UpdateThroughCursor(std::int32_t Position, const unsigned char* Record);
+  SQLRETURN DeleteThroughCursor(std::int32_t Position);
+  SQLRETURN InsertByStatement(const unsigned char* Record);
+  SQLRETURN UpdateByStatement(TRowPlace Place, const unsigned char* Old, const unsigned char* Record);
+  SQLRETURN DeleteByStatement(TRowPlace Place, const unsigned char* Old);
+  void RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound, const unsigned char* Old);
+  SQLHSTMT Prepared(TOwnStatement& Own, const std::string& Text);
+  SQLLEN RunPrepared(TOwnStatement& Own);
+  std::string PositionedName() const;
+  void ReexecuteAfterFirstRow();
+
+  // Rows after the driver's last row, and posted rows served in place of
+  // the fetched ones (Fetch.cpp).
+  SQLRETURN ServeAppendedRows(std::int16_t FirstRow);
+  void DriverRowsEnd(std::int32_t Rows, std::int16_t FirstFree);
+  void ServePostedImage(int CacheRow, std::int32_t Position);
+  const std::string* KeptLongValue(const void* RowPos, int Column, bool& IsNull);
 
   TCursorProps FProps;
   const TCursorMode FCursorMode;
@@ -344,9 +432,35 @@ class TODBC {
   // Long values waiting for the next insert or update.
   TPendingLongValues FPending;
 
+  // Rows posted that the driver's cursor does not show itself; cleared when
+  // the statement is executed again.
+  TRowChanges FChanges;
+  // What the driver's own cursor shows of changes made through it, asked
+  // once at the first change (`LearnChangeShape`).
+  bool FShapeKnown = false;
+  bool FShowsOwnUpdates = false;
+  bool FShowsOwnDeletions = false;
+  bool FShowsOwnAdditions = false;
+  // The driver carries out positioned UPDATE and DELETE statements itself.
+  bool FPositionedUpdate = false;
+  bool FPositionedDelete = false;
+  // Prepared statements survive the end of a transaction.
+  bool FKeepStatements = false;
+  // The driver writes columns bound with SQL_COLUMN_IGNORE (SQLite).
+  bool FWritesIgnoredColumns = false;
+  // How the engine's statements find a row; asked of the catalog once.
+  std::shared_ptr<const row_statements::TRowIdentity> FIdentity;
+  TOwnStatement FInsertStatement;
+  TOwnStatement FUpdateStatement;
+  TOwnStatement FDeleteStatement;
+  TOwnStatement FCountStatement;
+
   // --- Binding and the ODBC cursor's own position -----------------------
   // One length/indicator variable per column, bound with the columns.
   std::vector<SQLLEN> FIndicators;
+  // The indicators of a change through the cursor, set once its columns
+  // are bound.
+  std::vector<SQLLEN> FChangeIndicators;
   // The row image single rows are fetched into; at least `RecordSize` bytes.
   std::vector<unsigned char> FRowBuffer;
   // The columns are bound now (to the row buffer or to the row array).

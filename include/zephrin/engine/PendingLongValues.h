@@ -25,6 +25,8 @@ class TPendingLongValues {
   const TEntries& Entries() const { return FEntries; }
   std::int32_t Count() const { return static_cast<std::int32_t>(FEntries.size()); }
   bool Empty() const { return FEntries.empty(); }
+  /// The entry of column `Column` (1-based), or null.
+  const TODBCBlob* Find(std::int32_t Column) const;
   /// Releases one entry (nothing when it is not one of these).
   void Drop(const TODBCBlob* Entry);
   /// Releases every entry: after a post, a cancelled edit, or with the cursor.

@@ -1,0 +1,568 @@
+// Row modification: inserting, updating and deleting rows of the cursor's
+// result.
+//
+// Cursor mode cmSetPos changes rows through the cursor's own statement
+// (SQLSetPos, SQLBulkOperations). Cursor mode cmPositionedSql, and rows the
+// driver's cursor does not hold (inserted through the cursor), go through
+// statements of the engine's own: the INSERT, UPDATE and DELETE texts are
+// built with their positioned clause "WHERE CURRENT OF <cursor>", which is
+// handed to the driver only when it says it carries such statements out;
+// otherwise (no installed driver does) the clause becomes a condition that
+// finds the row by its key and its old values.
+//
+// Static cursors go on delivering rows as they were fetched (the SQLite
+// driver's even after changes made through it). What the driver does not
+// show, the cursor keeps (TRowChanges): the new image of every updated row,
+// the inserted rows after the driver's last one, and the deleted rows as
+// holes, until the statement is executed again.
+#include <algorithm>
+#include <cstring>
+
+#include "CursorErrors.h"
+#include "CursorName.h"
+#include "RowStatements.h"
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/Diagnostics.h"
+#include "zephrin/engine/Messages.h"
+
+namespace zephrin {
+
+using cursor_detail::RaiseDiagnostics;
+using cursor_detail::RaiseEngineError;
+using row_statements::TRowIdentity;
+
+namespace {
+
+// A step that must succeed: information is shown and the operation goes on,
+// so that no change is left half done; a failure raises.
+void Strict(SQLRETURN Rc, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* Call) {
+  if (Rc == SQL_SUCCESS) return;
+  if (Rc == SQL_SUCCESS_WITH_INFO) {
+    CheckResult(Rc, HandleType, Handle, Call, TCheck::Strict);
+    return;
+  }
+  RaiseDiagnostics(HandleType, Handle, Rc, Call);
+}
+
+[[noreturn]] void RaiseNoRowsAffected() {
+  throw EODBCError(SNoRowsAffected, {TDiagRecord{"02000", 0, SNoRowsAffected}});
+}
+
+// Runs `Action` when the scope ends, however it ends.
+template <class F>
+class TFinally {
+ public:
+  explicit TFinally(F Action) : FAction(std::move(Action)) {}
+  ~TFinally() { FAction(); }
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+
+ private:
+  F FAction;
+};
+
+SQLCHAR* TextArg(const std::string& Text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())); }
+
+bool IsMemo(const TColumnDesc& D) { return D.SubClass() != fscBINARY; }
+
+// Binds a pending long value as input parameter `Number`.
+void BindLongValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TColumnDesc& D, const TODBCBlob& Entry,
+                   SQLLEN& Indicator) {
+  static unsigned char NoBytes[1] = {0};
+  const bool Memo = IsMemo(D);
+  Indicator = Entry.Size();
+  auto* Data = const_cast<unsigned char*>(Entry.Data());
+  const SQLRETURN Rc = SQLBindParameter(
+      Statement, Number, SQL_PARAM_INPUT, Memo ? SQL_C_CHAR : SQL_C_BINARY, Memo ? SQL_LONGVARCHAR : SQL_LONGVARBINARY,
+      static_cast<SQLULEN>(std::max(Entry.Size(), 1)), 0, Data != nullptr ? Data : NoBytes, Entry.Size(), &Indicator);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
+}
+
+}  // namespace
+
+// --- What the cursor can do -------------------------------------------------------
+
+bool TODBC::CanModify() const {
+  return (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) && !ForwardOnly();
+}
+
+// Asks the driver once what its cursor shows of changes made through it
+// (static cursors of cmSetPos connections: SQL_STATIC_SENSITIVITY; changes
+// made by other statements, as in cmPositionedSql, are never shown), whether
+// it carries out positioned statements, and whether prepared statements
+// outlive the end of a transaction.
+void TODBC::LearnChangeShape() {
+  if (FShapeKnown) return;
+  SQLUINTEGER Bits = 0;
+  if (FCursorMode == cmSetPos && Succeeded(SQLGetInfo(FConnection, SQL_STATIC_SENSITIVITY, &Bits, sizeof Bits, nullptr))) {
+    FShowsOwnUpdates = (Bits & SQL_SS_UPDATES) != 0;
+    FShowsOwnDeletions = (Bits & SQL_SS_DELETIONS) != 0;
+    FShowsOwnAdditions = (Bits & SQL_SS_ADDITIONS) != 0;
+  }
+  Bits = 0;
+  if (FCursorMode == cmPositionedSql &&
+      Succeeded(SQLGetInfo(FConnection, SQL_POSITIONED_STATEMENTS, &Bits, sizeof Bits, nullptr))) {
+    FPositionedUpdate = (Bits & SQL_PS_POSITIONED_UPDATE) != 0;
+    FPositionedDelete = (Bits & SQL_PS_POSITIONED_DELETE) != 0;
+  }
+  SQLUSMALLINT Commit = SQL_CB_DELETE;
+  SQLUSMALLINT Rollback = SQL_CB_DELETE;
+  SQLGetInfo(FConnection, SQL_CURSOR_COMMIT_BEHAVIOR, &Commit, sizeof Commit, nullptr);
+  SQLGetInfo(FConnection, SQL_CURSOR_ROLLBACK_BEHAVIOR, &Rollback, sizeof Rollback, nullptr);
+  FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
+  // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from its
+  // buffer all the same.
+  SQLCHAR Dbms[64] = {};
+  SQLSMALLINT Length = 0;
+  if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
+    Dbms[sizeof Dbms - 1] = 0;
+    FWritesIgnoredColumns = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
+  }
+  FShapeKnown = true;
+}
+
+const TRowIdentity& TODBC::Identity() {
+  if (!FIdentity)
+    FIdentity = std::make_shared<const TRowIdentity>(row_statements::IdentifyRows(FConnection, FName, FLayout));
+  return *FIdentity;
+}
+
+// Where the row at 0-based position `Position` comes from.
+TODBC::TRowPlace TODBC::PlaceOf(std::int32_t Position) const {
+  if (FChanges.AppendedCount() > 0 && Position >= FChanges.DriverRows())
+    return TRowPlace{true, Position - FChanges.DriverRows()};
+  return TRowPlace{false, FCache.MapRow(Position + 1)};
+}
+
+// The block row of the current row, which an update or delete is meant for.
+std::int16_t TODBC::RowToChange() {
+  if (!CanModify())
+    RaiseEngineError("HY000", "The rows of '" + FName + "' cannot be changed through a cursor that does not scroll");
+  if (!FCache.Ready()) RaiseEngineError("HY010", "The rows of '" + FName + "' are changed before they are fetched");
+  FreshenBlock();
+  const std::int16_t Row = FCache.CurRow();
+  if (FCache.Block() < 0 || Row < 0 || (FCache.EndPos() >= 0 && FCache.Position() >= FCache.EndPos()))
+    RaiseEngineError("HY109", "There is no current row of '" + FName + "' to change");
+  return Row;
+}
+
+std::string TODBC::PositionedName() const {
+  const std::string Name = CursorNameOf(FStatement);
+  return Name.empty() ? "S" + std::to_string(reinterpret_cast<std::intptr_t>(FStatement)) : Name;
+}
+
+// The row as it will be after the change: the record's row image and, per
+// long column, the pending value sent with it; a long column without one
+// keeps the driver's value, or has none in an inserted row.
+TRowChanges::TRow TODBC::PostedRow(const unsigned char* Record, bool Inserted) const {
+  TRowChanges::TRow Row;
+  Row.Image.assign(Record, Record + FCache.RecordSize());
+  const std::vector<int>& Long = FLayout.LongColumns();
+  Row.Long.resize(Long.size());
+  for (std::size_t K = 0; K < Long.size(); ++K) {
+    TRowChanges::TLongValue& Value = Row.Long[K];
+    Value.State = Inserted ? TRowChanges::TLongValue::Null : TRowChanges::TLongValue::FromDriver;
+    if (const TODBCBlob* Entry = FPending.Find(Long[K] + 1)) {
+      Value.State = TRowChanges::TLongValue::Posted;
+      Value.Bytes.assign(reinterpret_cast<const char*>(Entry->Data()), static_cast<std::size_t>(Entry->Size()));
+    }
+  }
+  return Row;
+}
+
+// --- Through the cursor (cmSetPos) ---------------------------------------------
+
+// Makes the driver's row at 1-based result position `Position` the cursor's
+// current row, with the columns unbound (the cached block is left alone).
+void TODBC::PositionForChange(std::int32_t Position) {
+  LeaveArrayMode();
+  SQLFreeStmt(FStatement, SQL_UNBIND);
+  FBound = false;
+  const SQLRETURN Rc = SQLFetchScroll(FStatement, SQL_FETCH_ABSOLUTE, Position);
+  FOdbcRow = Succeeded(Rc) ? Position : -1;
+  if (Rc == SQL_NO_DATA)
+    RaiseEngineError("HY109", "Row " + std::to_string(Position) + " of '" + FName + "' is no longer in the result");
+  if (!Succeeded(Rc)) RaiseStatement(FStatement, Rc);
+}
+
+// Binds every column for a change through the cursor (the SQLite driver
+// refuses SQLSetPos and SQLBulkOperations while any column is unbound):
+// the values of `Image` and the pending long values, bound as they are (the
+// SQLite driver does not send data at execution). What the change does not
+// write (read-only and untyped columns, long columns without a pending
+// value, values fetched cut; for a delete, every column) is bound with
+// SQL_COLUMN_IGNORE, except where the driver writes such columns anyway
+// (SQLite): there an update sends them with the row's current values, read
+// from the driver's row first (`Current`). The indicators are set once
+// every column is bound: the SQLite driver clears a column's indicator when
+// the column is bound.
+void TODBC::BindRowForChange(unsigned char* Image, TChange Change, std::vector<TCurrentValue>& Current) {
+  LeaveArrayMode();
+  FBound = false;
+  const bool Sends = Change == TChange::Update && FWritesIgnoredColumns;
+  Current.assign(static_cast<std::size_t>(FLayout.Count()), TCurrentValue{});
+  // The driver's row is read while no column is bound (SQLGetData).
+  for (int I = 0; Sends && I < FLayout.Count(); ++I) {
+    const TColumnDesc& D = FLayout.Column(I);
+    TCurrentValue& Value = Current[static_cast<std::size_t>(I)];
+    if (D.FieldClass() == fcUNKNOWN) continue;
+    if (D.FieldClass() == fcBLOB) {
+      if (FPending.Find(I + 1) != nullptr) continue;
+      bool Null = false;
+      const std::int32_t Position = FCache.Position();
+      if (const std::string* Kept = KeptLongValue(&Position, I, Null)) {
+        Value.Bytes = *Kept;
+      } else {
+        ReadWholeLongValue(I, Value.Bytes, Null);
+      }
+      Value.Read = true;
+      Value.Null = Null;
+    } else if (row_statements::ImageIndicator(FLayout, I, Image) == SQL_COLUMN_IGNORE) {
+      bool Null = false;
+      ReadWholeValue(I, D.BufferType() == SQL_C_BINARY ? SQL_C_BINARY : SQL_C_CHAR, Value.Bytes, Null);
+      Value.Read = true;
+      Value.Null = Null;
+    }
+  }
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    const TColumnDesc& D = FLayout.Column(I);
+    const auto Number = static_cast<SQLUSMALLINT>(I + 1);
+    SQLLEN& Indicator = FIndicators[static_cast<std::size_t>(I)];
+    TCurrentValue& Read = Current[static_cast<std::size_t>(I)];
+    const bool Long = D.FieldClass() == fcBLOB || D.FieldClass() == fcUNKNOWN;
+    const SQLSMALLINT Type = Long ? (D.FieldClass() == fcBLOB && !IsMemo(D) ? SQL_C_BINARY : SQL_C_CHAR)
+                                  : (D.BufferType() == SQL_C_BINARY ? SQL_C_BINARY : SQL_C_CHAR);
+    const TODBCBlob* Entry = Long && Change != TChange::Delete ? FPending.Find(I + 1) : nullptr;
+    SQLRETURN Rc;
+    SQLLEN Value;
+    if (Entry != nullptr) {
+      Value = Entry->Size();
+      Rc = SQLBindCol(FStatement, Number, Type, const_cast<unsigned char*>(Entry->Data() ? Entry->Data() : Read.Spare),
+                      std::max(Entry->Size(), 1), &Indicator);
+    } else if (Read.Read) {
+      Value = Read.Null ? SQL_NULL_DATA : static_cast<SQLLEN>(Read.Bytes.size());
+      Read.Bytes.push_back('\0');
+      Rc = SQLBindCol(FStatement, Number, Type, Read.Bytes.data(), static_cast<SQLLEN>(Read.Bytes.size()), &Indicator);
+    } else if (Long) {
+      // Nothing to send: left as it is, or null in an added row where the
+      // driver would write the spare buffer.
+      Value = Change == TChange::Insert && FWritesIgnoredColumns ? SQL_NULL_DATA : SQL_COLUMN_IGNORE;
+      Rc = SQLBindCol(FStatement, Number, Type, Read.Spare, 1, &Indicator);
+    } else {
+      const bool Ignored = Change == TChange::Delete || (D.Updatable() == 0 && !FWritesIgnoredColumns);
+      Value = Ignored ? SQL_COLUMN_IGNORE : row_statements::ImageIndicator(FLayout, I, Image);
+      Rc = SQLBindCol(FStatement, Number, D.BufferType(), Image + D.DataOffset(), static_cast<SQLLEN>(D.BindLength()),
+                      &Indicator);
+    }
+    if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLBindCol");
+    FChangeIndicators[static_cast<std::size_t>(I)] = Value;
+  }
+  std::copy(FChangeIndicators.begin(), FChangeIndicators.end(), FIndicators.begin());
+}
+
+// The columns go back to being bound for fetching (the next fetch binds
+// them), and the ODBC cursor's position is not known any more.
+void TODBC::ReleaseChangeBindings() noexcept {
+  SQLFreeStmt(FStatement, SQL_UNBIND);
+  FBound = false;
+  FOdbcRow = -1;
+}
+
+SQLRETURN TODBC::InsertThroughCursor(const unsigned char* Record) {
+  LeaveArrayMode();
+  SQLFreeStmt(FStatement, SQL_UNBIND);
+  FBound = false;
+  const SQLRETURN Last = SQLFetchScroll(FStatement, SQL_FETCH_LAST, 0);
+  FOdbcRow = -1;
+  if (!Succeeded(Last) && Last != SQL_NO_DATA) RaiseStatement(FStatement, Last);
+  std::memcpy(FRowBuffer.data(), Record, static_cast<std::size_t>(FCache.RecordSize()));
+  std::vector<TCurrentValue> Current;
+  TFinally Release([this] { ReleaseChangeBindings(); });
+  BindRowForChange(FRowBuffer.data(), TChange::Insert, Current);
+  const SQLRETURN Rc = SQLBulkOperations(FStatement, SQL_ADD);
+  Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLBulkOperations");
+  return Rc;
+}
+
+SQLRETURN TODBC::UpdateThroughCursor(std::int32_t Position, const unsigned char* Record) {
+  PositionForChange(Position);
+  std::memcpy(FRowBuffer.data(), Record, static_cast<std::size_t>(FCache.RecordSize()));
+  std::vector<TCurrentValue> Current;
+  TFinally Release([this] { ReleaseChangeBindings(); });
+  BindRowForChange(FRowBuffer.data(), TChange::Update, Current);
+  const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE);
+  Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  return Rc;
+}
+
+SQLRETURN TODBC::DeleteThroughCursor(std::int32_t Position) {
+  PositionForChange(Position);
+  std::vector<TCurrentValue> Current;
+  TFinally Release([this] { ReleaseChangeBindings(); });
+  BindRowForChange(FRowBuffer.data(), TChange::Delete, Current);
+  const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
+  Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  return Rc;
+}
+
+// --- Statements of the engine's own --------------------------------------------
+
+// The statement for `Text`: the one prepared last when its text is the same
+// (and prepared statements outlive transactions), else a new one.
+SQLHSTMT TODBC::Prepared(TOwnStatement& Own, const std::string& Text) {
+  if (Own.Handle && Own.Text == Text && FKeepStatements) {
+    SQLFreeStmt(Own.Handle.Handle(), SQL_CLOSE);
+    SQLFreeStmt(Own.Handle.Handle(), SQL_RESET_PARAMS);
+    return Own.Handle.Handle();
+  }
+  Own.Text.clear();
+  Own.Handle = TStatement(FConnection);
+  const SQLHSTMT Statement = Own.Handle.Handle();
+  try {
+    Strict(SQLPrepare(Statement, TextArg(Text), SQL_NTS), SQL_HANDLE_STMT, Statement, "SQLPrepare");
+  } catch (...) {
+    Own.Handle = TStatement();
+    throw;
+  }
+  Own.Text = Text;
+  return Statement;
+}
+
+// Executes the statement bound last; answers the number of rows it changed
+// (-1 when the driver does not say). A statement that failed is released.
+SQLLEN TODBC::RunPrepared(TOwnStatement& Own) {
+  const SQLHSTMT Statement = Own.Handle.Handle();
+  const SQLRETURN Rc = SQLExecute(Statement);
+  if (Rc == SQL_NO_DATA) return 0;
+  try {
+    Strict(Rc, SQL_HANDLE_STMT, Statement, "SQLExecute");
+  } catch (...) {
+    Own.Handle = TStatement();
+    Own.Text.clear();
+    throw;
+  }
+  SQLLEN Count = -1;
+  if (!Succeeded(SQLRowCount(Statement, &Count))) Count = -1;
+  return Count;
+}
+
+// A row found by its values alone is changed only when no other row holds
+// the same values: counted first, so that nothing else is touched.
+void TODBC::RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound,
+                               const unsigned char* Old) {
+  const SQLHSTMT Statement = Prepared(FCountStatement, "SELECT COUNT(*) FROM " + FName + " WHERE " + Condition);
+  std::vector<SQLLEN> Indicators(Bound.size());
+  for (std::size_t I = 0; I < Bound.size(); ++I)
+    row_statements::BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Bound[I], Old,
+                                   Indicators[I]);
+  RunPrepared(FCountStatement);
+  SQLRETURN Rc = SQLFetch(Statement);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLFetch");
+  SQLBIGINT Count = 0;
+  SQLLEN Indicator = 0;
+  Rc = SQLGetData(Statement, 1, SQL_C_SBIGINT, &Count, 0, &Indicator);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLGetData");
+  SQLCloseCursor(Statement);
+  if (Count == 0) RaiseNoRowsAffected();
+  if (Count > 1)
+    RaiseEngineError("21000", "The row of '" + FName + "' cannot be changed: " + std::to_string(Count) +
+                                  " rows hold the same values, and the table has no primary key or row "
+                                  "identifier that tells them apart; nothing was changed");
+}
+
+SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
+  std::vector<int> Columns;
+  std::vector<std::string> Names;
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    if (!row_statements::IsIncluded(FLayout, I)) continue;
+    Columns.push_back(I);
+    Names.push_back(FLayout.Name(I));
+  }
+  for (const auto& Entry : FPending.Entries()) Names.push_back(FLayout.Name(Entry->Column() - 1));
+  const SQLHSTMT Statement = Prepared(FInsertStatement, row_statements::InsertText(FName, Names));
+  std::vector<SQLLEN> Indicators(Names.size());
+  SQLUSMALLINT Number = 1;
+  for (const int Column : Columns) {
+    row_statements::BindImageValue(Statement, Number, FLayout, Column, Record, Indicators[Number - 1u]);
+    ++Number;
+  }
+  for (const auto& Entry : FPending.Entries()) {
+    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Indicators[Number - 1u]);
+    ++Number;
+  }
+  RunPrepared(FInsertStatement);
+  return SQL_SUCCESS;
+}
+
+SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, const unsigned char* Record) {
+  std::vector<int> Columns;
+  std::vector<std::string> Names;
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    // A value fetched cut and not written since is left as the data source
+    // holds it.
+    if (!row_statements::IsIncluded(FLayout, I) ||
+        row_statements::ImageIndicator(FLayout, I, Record) == SQL_COLUMN_IGNORE)
+      continue;
+    Columns.push_back(I);
+    Names.push_back(FLayout.Name(I));
+  }
+  for (const auto& Entry : FPending.Entries()) Names.push_back(FLayout.Name(Entry->Column() - 1));
+  if (Names.empty()) return SQL_SUCCESS;  // nothing the statement could write
+
+  const std::string CursorName = PositionedName();
+  std::string Text = row_statements::UpdateText(FName, Names, CursorName);
+  row_statements::TRowCondition Condition;
+  if (FPositionedUpdate && !Place.Appended) {
+    PositionForChange(Place.Index);
+    Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  } else {
+    Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
+    if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
+    Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
+  }
+  const SQLHSTMT Statement = Prepared(FUpdateStatement, Text);
+  std::vector<SQLLEN> Indicators(Names.size() + Condition.Bound.size());
+  SQLUSMALLINT Number = 1;
+  for (const int Column : Columns) {
+    row_statements::BindImageValue(Statement, Number, FLayout, Column, Record, Indicators[Number - 1u]);
+    ++Number;
+  }
+  for (const auto& Entry : FPending.Entries()) {
+    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Indicators[Number - 1u]);
+    ++Number;
+  }
+  for (const int Column : Condition.Bound) {
+    row_statements::BindImageValue(Statement, Number, FLayout, Column, Old, Indicators[Number - 1u]);
+    ++Number;
+  }
+  if (RunPrepared(FUpdateStatement) == 0) RaiseNoRowsAffected();
+  return SQL_SUCCESS;
+}
+
+SQLRETURN TODBC::DeleteByStatement(TRowPlace Place, const unsigned char* Old) {
+  const std::string CursorName = PositionedName();
+  std::string Text = row_statements::DeleteText(FName, CursorName);
+  row_statements::TRowCondition Condition;
+  if (FPositionedDelete && !Place.Appended) {
+    PositionForChange(Place.Index);
+    Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  } else {
+    Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
+    if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
+    Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
+  }
+  const SQLHSTMT Statement = Prepared(FDeleteStatement, Text);
+  std::vector<SQLLEN> Indicators(Condition.Bound.size());
+  for (std::size_t I = 0; I < Condition.Bound.size(); ++I)
+    row_statements::BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Condition.Bound[I], Old,
+                                   Indicators[I]);
+  if (RunPrepared(FDeleteStatement) == 0) RaiseNoRowsAffected();
+  return SQL_SUCCESS;
+}
+
+// --- The three operations -------------------------------------------------------
+
+// The first row of an empty result of a cursor whose driver shows rows
+// added through it: the statement is executed again and shows the row.
+void TODBC::ReexecuteAfterFirstRow() {
+  SQLCloseCursor(FStatement);
+  const SQLRETURN Rc = SQLExecute(FStatement);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, FStatement, Rc, "SQLExecute");
+  Restart();
+}
+
+// Counts and shows the row just inserted at the end of the result: the
+// cursor keeps it when its driver does not show it (`Kept`).
+void TODBC::KeepInsertedRow(const unsigned char* Record, bool Kept) {
+  const std::int32_t Position = FCache.RecordCount();
+  if (Kept) {
+    if (FChanges.AppendedCount() == 0) FChanges.SetDriverRows(Position);
+    FChanges.Append(PostedRow(Record, true));
+  }
+  FCache.RowAdded();
+  // The new row becomes the current one.
+  const std::int32_t Block = Position / FCache.RowSetSize();
+  const auto InBlock = static_cast<std::int16_t>(Position % FCache.RowSetSize());
+  if (Block == FCache.Block()) {
+    std::memcpy(FCache.Row(InBlock), Record, static_cast<std::size_t>(FCache.RecordSize()));
+    FCache.SetRow(InBlock);
+  } else {
+    FetchBlockAt(Block, InBlock);
+  }
+}
+
+SQLRETURN TODBC::InsertRow(unsigned char* Record) {
+  if (!CanModify())
+    RaiseEngineError("HY000", "Rows cannot be inserted into '" + FName + "' through a cursor that does not scroll");
+  if (!FCache.Ready()) RaiseEngineError("HY010", "Rows are inserted into '" + FName + "' before its rows are fetched");
+  LearnChangeShape();
+  FreshenBlock();
+  // The new row goes after the last one: the rows are counted first.
+  if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
+  const bool ThroughCursor = FCursorMode == cmSetPos;
+  const bool Kept = !(ThroughCursor && FShowsOwnAdditions);
+  SQLRETURN Rc;
+  if (ThroughCursor && FCache.RecordCount() == 0) {
+    // An empty result has no row set to add to.
+    Rc = InsertByStatement(Record);
+    if (!Kept) {
+      FPending.Clear();
+      ReexecuteAfterFirstRow();
+      FCache.SetRow(0);
+      return Rc;
+    }
+  } else {
+    Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
+  }
+  KeepInsertedRow(Record, Kept);
+  FPending.Clear();
+  return Rc;
+}
+
+SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
+  const std::int16_t Row = RowToChange();
+  LearnChangeShape();
+  const TRowPlace Place = PlaceOf(FCache.Position());
+  const auto Size = static_cast<std::size_t>(FCache.RecordSize());
+  const std::vector<unsigned char> Old(FCache.Row(Row), FCache.Row(Row) + Size);
+  const bool ThroughCursor = FCursorMode == cmSetPos && !Place.Appended;
+  const SQLRETURN Rc =
+      ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
+  // The row is changed: the cursor serves the new values from now on.
+  if (Place.Appended) {
+    TRowChanges::TRow& Kept = FChanges.Appended(Place.Index);
+    TRowChanges::TRow Posted = PostedRow(Record, false);
+    for (std::size_t K = 0; K < Posted.Long.size(); ++K)
+      if (Posted.Long[K].State == TRowChanges::TLongValue::FromDriver) Posted.Long[K] = Kept.Long[K];
+    Kept = std::move(Posted);
+  } else if (!(ThroughCursor && FShowsOwnUpdates)) {
+    FChanges.SetUpdated(Place.Index, PostedRow(Record, false));
+  }
+  std::memcpy(FCache.Row(Row), Record, Size);
+  FPending.Clear();
+  return Rc;
+}
+
+SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
+  const std::int16_t Row = RowToChange();
+  LearnChangeShape();
+  const std::int32_t Position = FCache.Position();
+  const TRowPlace Place = PlaceOf(Position);
+  const auto Size = static_cast<std::size_t>(FCache.RecordSize());
+  const std::vector<unsigned char> Old(FCache.Row(Row), FCache.Row(Row) + Size);
+  const bool ThroughCursor = FCursorMode == cmSetPos && !Place.Appended;
+  const SQLRETURN Rc = ThroughCursor ? DeleteThroughCursor(Place.Index) : DeleteByStatement(Place, Old.data());
+  if (Place.Appended) {
+    FChanges.RemoveAppended(Place.Index);
+  } else if (!(ThroughCursor && FShowsOwnDeletions)) {
+    // The driver goes on delivering the row: it becomes a hole.
+    FChanges.ForgetUpdated(Place.Index);
+    FCache.RecordDeletedRow(Position + 1);
+    if (FChanges.AppendedCount() > 0) FChanges.SetDriverRows(FChanges.DriverRows() - 1);
+  }
+  FCache.RowRemoved();
+  RefetchBlock();
+  return Rc;
+}
+
+}  // namespace zephrin

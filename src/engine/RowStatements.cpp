@@ -1,0 +1,228 @@
+// The engine's own INSERT, UPDATE and DELETE statements: texts, row
+// identity and the binding of row image values as parameters.
+#include "RowStatements.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CursorErrors.h"
+#include "FetchedLength.h"
+#include "zephrin/engine/ByteLayout.h"
+#include "zephrin/engine/Catalog.h"
+
+namespace zephrin::row_statements {
+
+using cursor_detail::RaiseDiagnostics;
+using cursor_detail::RaiseEngineError;
+using cursor_detail::SlotIsCut;
+using cursor_detail::SlotLength;
+
+// --- Texts ---------------------------------------------------------------------
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& Items, const char* Suffix) {
+  std::string Text;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    if (I > 0) Text += ", ";
+    Text += Items[I];
+    Text += Suffix;
+  }
+  return Text;
+}
+
+}  // namespace
+
+std::string InsertText(const std::string& Table, const std::vector<std::string>& Names) {
+  const std::vector<std::string> Marks(Names.size(), "?");
+  return "INSERT INTO " + Table + " (" + Joined(Names, "") + ") " + " VALUES  (" + Joined(Marks, "") + ") ";
+}
+
+std::string PositionedClause(const std::string& CursorName) { return "WHERE CURRENT OF " + CursorName; }
+
+std::string UpdateText(const std::string& Table, const std::vector<std::string>& Names, const std::string& CursorName) {
+  return "UPDATE " + Table + " SET " + Joined(Names, " = ?") + " " + PositionedClause(CursorName);
+}
+
+std::string DeleteText(const std::string& Table, const std::string& CursorName) {
+  return "DELETE FROM " + Table + " " + PositionedClause(CursorName);
+}
+
+std::string WithCondition(const std::string& Text, const std::string& CursorName, const std::string& Condition) {
+  const std::string Clause = PositionedClause(CursorName);
+  std::string Result = Text.substr(0, Text.size() - Clause.size());
+  return Result + "WHERE " + Condition;
+}
+
+// --- Row identity ----------------------------------------------------------------
+
+namespace {
+
+bool SameName(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
+           return Lower(X) == Lower(Y);
+         });
+}
+
+bool HeldWhole(const TColumnDesc& D) { return D.FieldClass() != fcBLOB && D.FieldClass() != fcUNKNOWN; }
+
+// The result columns of `Names`, or none when one of them is missing or
+// not held whole in the row image.
+std::vector<int> ColumnsOf(const std::vector<std::string>& Names, const TRowLayout& Layout) {
+  std::vector<int> Columns;
+  for (const std::string& Name : Names) {
+    int Found = -1;
+    for (int I = 0; I < Layout.Count(); ++I)
+      if (SameName(Layout.Name(I), Name)) Found = I;
+    if (Found < 0 || !HeldWhole(Layout.Column(Found))) return {};
+    Columns.push_back(Found);
+  }
+  return Columns;
+}
+
+bool IsApproximate(const TColumnDesc& D) {
+  const SQLSMALLINT T = D.SqlType();
+  if (T == SQL_REAL || T == SQL_FLOAT || T == SQL_DOUBLE) return true;
+  return D.FieldClass() == fcFLOAT && !D.IsNumericText();
+}
+
+std::uint16_t SlotOf(const TColumnDesc& D, const unsigned char* Image) {
+  return LoadAt<std::uint16_t>(Image, D.IndicatorOffset());
+}
+
+}  // namespace
+
+TRowIdentity IdentifyRows(SQLHDBC Connection, const std::string& Table, const TRowLayout& Layout) {
+  TRowIdentity Identity;
+  Identity.Columns = ColumnsOf(PrimaryKeyColumns(Connection, Table), Layout);
+  if (!Identity.Columns.empty()) {
+    Identity.Kind = TRowIdentity::PrimaryKey;
+    return Identity;
+  }
+  Identity.Columns = ColumnsOf(RowIdentifierColumns(Connection, Table), Layout);
+  Identity.Kind = Identity.Columns.empty() ? TRowIdentity::AllValues : TRowIdentity::RowIdentifier;
+  return Identity;
+}
+
+TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout, const unsigned char* Old,
+                           const std::string& Table) {
+  TRowCondition Condition;
+  auto Add = [&](int Column) {
+    const TColumnDesc& D = Layout.Column(Column);
+    if (!Condition.Text.empty()) Condition.Text += " AND ";
+    Condition.Text += Layout.Name(Column);
+    if (SlotOf(D, Old) == 0) {
+      Condition.Text += " IS NULL";
+    } else {
+      Condition.Text += " = ?";
+      Condition.Bound.push_back(Column);
+    }
+  };
+  for (const int Column : Identity.Columns) {
+    const TColumnDesc& D = Layout.Column(Column);
+    if (SlotIsCut(SlotOf(D, Old), Layout.Read(Column).Longest))
+      RaiseEngineError("HY000", "The row of '" + Table + "' cannot be found again: its key column '" +
+                                    Layout.Name(Column) + "' holds a value longer than the column was fetched with");
+    Add(Column);
+  }
+  for (int Column = 0; Column < Layout.Count(); ++Column) {
+    const TColumnDesc& D = Layout.Column(Column);
+    if (std::find(Identity.Columns.begin(), Identity.Columns.end(), Column) != Identity.Columns.end()) continue;
+    if (!HeldWhole(D) || IsApproximate(D) || SlotIsCut(SlotOf(D, Old), Layout.Read(Column).Longest)) continue;
+    Add(Column);
+  }
+  if (Condition.Text.empty()) Condition.Text = "1 = 1";
+  return Condition;
+}
+
+// --- Values as parameters -----------------------------------------------------------
+
+bool IsIncluded(const TRowLayout& Layout, int Column) {
+  const TColumnDesc& D = Layout.Column(Column);
+  return D.Updatable() != 0 && HeldWhole(D);
+}
+
+SQLLEN ImageIndicator(const TRowLayout& Layout, int Column, const unsigned char* Image) {
+  const TColumnDesc& D = Layout.Column(Column);
+  const std::uint16_t Slot = SlotOf(D, Image);
+  if (Slot == 0) return SQL_NULL_DATA;
+  if (SlotIsCut(Slot, Layout.Read(Column).Longest)) return SQL_COLUMN_IGNORE;
+  const unsigned char* Area = Image + D.DataOffset();
+  switch (D.BufferType()) {
+    case SQL_C_CHAR:
+      return static_cast<SQLLEN>(strnlen(reinterpret_cast<const char*>(Area), D.BindLength()));
+    case SQL_C_BINARY: return static_cast<SQLLEN>(std::min<std::size_t>(SlotLength(Slot), D.BindLength()));
+    default: return static_cast<SQLLEN>(D.DataLength());
+  }
+}
+
+namespace {
+
+// The SQL type a value of the column is sent as. Some drivers describe a
+// column with a C type code (SQLite's BIGINT answers -25); such columns are
+// sent as the SQL type of that C type.
+SQLSMALLINT ParameterSqlType(const TColumnDesc& D) {
+  switch (D.SqlType()) {
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT: return SQL_BIGINT;
+    case 0: return SQL_VARCHAR;
+    default: return D.SqlType();
+  }
+}
+
+// Digits after the point of a time or time stamp text.
+SQLSMALLINT FractionDigits(const unsigned char* Text, std::size_t Length) {
+  const auto* Begin = reinterpret_cast<const char*>(Text);
+  const char* Point = static_cast<const char*>(std::memchr(Begin, '.', Length));
+  return Point == nullptr ? 0 : static_cast<SQLSMALLINT>(Begin + Length - Point - 1);
+}
+
+}  // namespace
+
+void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
+                    const unsigned char* Image, SQLLEN& Indicator) {
+  const TColumnDesc& D = Layout.Column(Column);
+  Indicator = ImageIndicator(Layout, Column, Image);
+  if (Indicator == SQL_COLUMN_IGNORE)
+    RaiseEngineError("HY000", "The value of column '" + Layout.Name(Column) +
+                                  "' was fetched cut and cannot be sent back");
+  const SQLSMALLINT SqlType = ParameterSqlType(D);
+  const std::size_t Length = Indicator > 0 ? static_cast<std::size_t>(Indicator) : 0;
+  auto* Data = const_cast<unsigned char*>(Image + D.DataOffset());
+  SQLULEN ColumnSize = 0;
+  SQLSMALLINT Digits = 0;
+  switch (SqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+      ColumnSize = D.IsNumericText() ? static_cast<SQLULEN>(std::max(D.Units() - 4, 1)) : 15;
+      Digits = D.Scale();
+      break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: ColumnSize = 10; break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      ColumnSize = std::max<std::size_t>(Length, 8);
+      Digits = FractionDigits(Data, Length);
+      break;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      ColumnSize = std::max<std::size_t>({Length, static_cast<std::size_t>(std::max<int>(D.Units(), 0)), 1});
+      break;
+    default: break;
+  }
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, D.BufferType(), SqlType, ColumnSize, Digits,
+                                        Data, static_cast<SQLLEN>(D.BindLength()), &Indicator);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
+}
+
+}  // namespace zephrin::row_statements

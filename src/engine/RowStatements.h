@@ -1,0 +1,81 @@
+// Private to the cursor sources: the engine's own INSERT, UPDATE and DELETE
+// statements: their texts, how they find the row a change is meant for, and
+// how row image values are bound as their parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/RowLayout.h"
+
+namespace zephrin::row_statements {
+
+/// "INSERT INTO " + table + " (" + names joined by ", " + ") " + " VALUES  ("
+/// + one "?" per name joined by ", " + ") ".
+std::string InsertText(const std::string& Table, const std::vector<std::string>& Names);
+/// "UPDATE " + table + " SET " + "name = ?" per name joined by ", " + " "
+/// + the positioned clause of `CursorName`.
+std::string UpdateText(const std::string& Table, const std::vector<std::string>& Names, const std::string& CursorName);
+/// "DELETE FROM " + table + " " + the positioned clause of `CursorName`.
+std::string DeleteText(const std::string& Table, const std::string& CursorName);
+/// "WHERE CURRENT OF " + `CursorName`.
+std::string PositionedClause(const std::string& CursorName);
+/// `Text` (an update or delete text) with its positioned clause replaced by
+/// "WHERE " + `Condition`.
+std::string WithCondition(const std::string& Text, const std::string& CursorName, const std::string& Condition);
+
+/// How the engine's statements find a row of the table.
+struct TRowIdentity {
+  enum TKind : std::uint8_t {
+    /// By the table's primary key.
+    PrimaryKey,
+    /// By the driver's best row identifier.
+    RowIdentifier,
+    /// By the old values of the columns: only a row whose values no other
+    /// row shares can be changed.
+    AllValues,
+  };
+  TKind Kind = AllValues;
+  /// The key's columns (0-based, in key order); empty for `AllValues`.
+  std::vector<int> Columns;
+};
+
+/// Asks the catalog how rows of `Table` are told apart: its primary key, else
+/// the best row identifier, else their values. A key naming a column that the
+/// result does not hold whole (missing, long, untyped) is not usable.
+TRowIdentity IdentifyRows(SQLHDBC Connection, const std::string& Table, const TRowLayout& Layout);
+
+/// The condition finding a row by its old image, and the columns whose old
+/// values it binds, in parameter order.
+struct TRowCondition {
+  std::string Text;
+  std::vector<int> Bound;
+};
+
+/// The condition on the row whose old row image is `Old`: its key columns,
+/// and every further column whose value can be compared exactly (not long,
+/// not an approximate number, fetched whole), so that a row another
+/// connection changed since it was fetched is not found. Nulls are
+/// compared with IS NULL. A key column whose value was fetched cut raises
+/// `EODBCError`.
+TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout, const unsigned char* Old,
+                           const std::string& Table);
+
+/// Binds column `Column`'s value in row image `Image` as input parameter
+/// `Number`, in the C type the column is fetched in; `Indicator` must live
+/// until the statement has run. Raises `EODBCError` on failure.
+void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
+                    const unsigned char* Image, SQLLEN& Indicator);
+
+/// The indicator a bound column takes for its value in `Image` when the row
+/// is sent through the cursor: `SQL_NULL_DATA`, the value's length, or
+/// `SQL_COLUMN_IGNORE` for a value the data area holds only cut.
+SQLLEN ImageIndicator(const TRowLayout& Layout, int Column, const unsigned char* Image);
+
+/// Whether column `Column` is written by the engine's statements: it is
+/// updatable and neither long nor untyped.
+bool IsIncluded(const TRowLayout& Layout, int Column);
+
+}  // namespace zephrin::row_statements
