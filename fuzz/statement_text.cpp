@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "zephrin/engine/StatementText.h"
+#include "engine/StatementText.h"
 
 using namespace zephrin;
 

@@ -3,10 +3,10 @@
 
 #include <utility>
 
+#include "StatementText.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Handles.h"
-#include "zephrin/engine/StatementText.h"
 
 namespace zephrin {
 

@@ -6,7 +6,7 @@
 // quote, so a `;` inside one is data on every engine. Everything the engines
 // read differently is refused before it could make them disagree on where a
 // quote begins or ends.
-#include "zephrin/engine/StatementText.h"
+#include "StatementText.h"
 
 namespace zephrin {
 

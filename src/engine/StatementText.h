@@ -1,6 +1,7 @@
-// The check of a text that goes into a statement the library composes (a
-// table name, a filter condition, an order list): it must stay a part of
-// that one statement on every engine.
+// Private to the engine: the check of a text that goes into a statement the
+// library composes (a table name, a filter condition, an order list): it
+// must stay a part of that one statement on every engine. Callers outside
+// the engine use `CheckStatementPart` (Rewrite.h).
 #pragma once
 
 #include <cstddef>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/StatementText.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Rewrite.h"
-#include "zephrin/engine/StatementText.h"
 
 namespace zephrin {
 namespace {

@@ -16,7 +16,7 @@ namespace zephrin {
 /// application. The name, the filter and the order must each stay a part of
 /// that one statement: a `;` outside '...' and "...", a NUL character, or a
 /// quote or comment left open is refused when the table opens (see
-/// `ScanStatementPart`), naming the property.
+/// `CheckStatementPart`), naming the property.
 class TODBCTable : public TODBCDataSet {
  public:
   explicit TODBCTable(TComponent* AOwner);

@@ -28,11 +28,24 @@ struct TStmt {
   std::string IndexText;
 };
 
-/// Raises `EODBCError` (SQLSTATE 42000, one record of its own) when `Text`
-/// cannot stay a part of one statement (see `ScanStatementPart`): "<Property>
-/// is refused: " + what was found + " at character " + its position (from
-/// 1). `Property` names where the text came from ("TableName",
-/// "FilterParams", "IndexParams"). Nothing is sent to a driver.
+/// Checks a text that goes into a statement the library joins (a table
+/// name, a filter, an order) and raises `EODBCError` (SQLSTATE 42000, one
+/// record of its own) when it cannot stay a part of that one statement on
+/// every engine: "<Property> is refused: " + what was found + " at character
+/// " + its position (from 1). `Property` names where the text came from
+/// ("TableName", "FilterParams", "IndexParams"). Nothing is sent to a driver.
+///
+/// The text is read by the quoting the engines share: '...' literals and
+/// "..." quoted names (doubled quotes inside), `...` and [...] names, -- and
+/// /* */ comments. Refused are a `;` outside '...' and "..." (comments and
+/// `...` names included: PostgreSQL reads the latter as SQL), a NUL
+/// character, a quote, name or comment left open (a -- comment must end
+/// with a line feed), since it would swallow what the statement adds after
+/// the text, and quoting that one engine reads differently from the others:
+/// a backslash before a closing quote, dollar quotes ($$, $tag$), # outside
+/// quotes, -- without a blank after it, /* inside a comment, /*! comments, a
+/// carriage return alone in a -- comment, quotes or comment marks inside a
+/// `...` or [...] name or inside SQLite's $name(...) parameters.
 void CheckStatementPart(const std::string& Text, const char* Property);
 
 /// The statement text: `StatementText`, then " WHERE " + `FilterText` when
