@@ -83,7 +83,14 @@ std::vector<std::string> LookUp(SQLHDBC Dbc, const std::string& Qualified, F&& L
     const std::string T = Form == 0 ? Table : Folded(Table, Form == 2);
     if (Form > 0 && S == Schema && T == Table) continue;
     const TStatement Stmt(Dbc);
-    std::vector<std::string> Found = List(Stmt.Handle(), S, T);
+    std::vector<std::string> Found;
+    try {
+      Found = List(Stmt.Handle(), S, T);
+    } catch (const EODBCError&) {
+      // A folded name that names no table is refused by some drivers
+      // (MariaDB: 07009); the name as written is the one that counts.
+      if (Form == 0) throw;
+    }
     if (!Found.empty()) return Found;
   }
   return {};

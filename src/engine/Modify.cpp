@@ -48,6 +48,17 @@ void Strict(SQLRETURN Rc, SQLSMALLINT HandleType, SQLHANDLE Handle, const char* 
   throw EODBCError(SNoRowsAffected, {TDiagRecord{"02000", 0, SNoRowsAffected}});
 }
 
+// The result of a change through the cursor. A driver that found the row
+// changed or removed since it was fetched answers with information 01001
+// (cursor operation conflict: no row, or more than one, was affected), as
+// psqlODBC does: the change did not happen.
+void CheckCursorChange(SQLRETURN Rc, SQLHSTMT Statement, const char* Call) {
+  if (Rc == SQL_SUCCESS_WITH_INFO)
+    for (const TDiagRecord& Record : DiagnosticRecords(SQL_HANDLE_STMT, Statement))
+      if (Record.SqlState == "01001") RaiseNoRowsAffected();
+  Strict(Rc, SQL_HANDLE_STMT, Statement, Call);
+}
+
 // Runs `Action` when the scope ends, however it ends.
 template <class F>
 class TFinally {
@@ -110,13 +121,19 @@ void TODBC::LearnChangeShape() {
   SQLGetInfo(FConnection, SQL_CURSOR_COMMIT_BEHAVIOR, &Commit, sizeof Commit, nullptr);
   SQLGetInfo(FConnection, SQL_CURSOR_ROLLBACK_BEHAVIOR, &Rollback, sizeof Rollback, nullptr);
   FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
-  // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from its
-  // buffer all the same.
   SQLCHAR Dbms[64] = {};
   SQLSMALLINT Length = 0;
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
     Dbms[sizeof Dbms - 1] = 0;
-    FWritesIgnoredColumns = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
+    const bool Sqlite = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
+    // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from
+    // its buffer all the same; it changes rows through the cursor outside
+    // the transaction unless one of its statements began it; and it updates
+    // or deletes through the cursor only rows of a table with a key
+    // ("incompatible rowset" otherwise).
+    FWritesIgnoredColumns = Sqlite;
+    FCursorChangesSkipBegin = Sqlite;
+    FCursorChangesNeedKey = Sqlite;
   }
   FShapeKnown = true;
 }
@@ -171,6 +188,25 @@ TRowChanges::TRow TODBC::PostedRow(const unsigned char* Record, bool Inserted) c
 }
 
 // --- Through the cursor (cmSetPos) ---------------------------------------------
+
+// Whether the row at `Place` is changed through the cursor's own statement.
+bool TODBC::ChangesThroughCursor(TRowPlace Place) {
+  if (FCursorMode != cmSetPos || Place.Appended) return false;
+  return !FCursorChangesNeedKey || Identity().Kind != TRowIdentity::AllValues;
+}
+
+// In manual-commit mode, makes sure the transaction has begun before the
+// cursor changes a row, for a driver that otherwise makes the change outside
+// it (SQLite): one of its statements begins it.
+void TODBC::BeginBeforeCursorChange() {
+  if (!FCursorChangesSkipBegin) return;
+  SQLUINTEGER AutoCommit = SQL_AUTOCOMMIT_ON;
+  const SQLRETURN Rc = SQLGetConnectAttr(FConnection, SQL_ATTR_AUTOCOMMIT, &AutoCommit, sizeof AutoCommit, nullptr);
+  if (!Succeeded(Rc) || AutoCommit != SQL_AUTOCOMMIT_OFF) return;
+  const SQLHSTMT Statement = Prepared(FBeginStatement, "SELECT 1");
+  RunPrepared(FBeginStatement);
+  SQLFreeStmt(Statement, SQL_CLOSE);
+}
 
 // Makes the driver's row at 1-based result position `Position` the cursor's
 // current row, with the columns unbound (the cached block is left alone).
@@ -269,6 +305,7 @@ void TODBC::ReleaseChangeBindings() noexcept {
 }
 
 SQLRETURN TODBC::InsertThroughCursor(const unsigned char* Record) {
+  BeginBeforeCursorChange();
   LeaveArrayMode();
   SQLFreeStmt(FStatement, SQL_UNBIND);
   FBound = false;
@@ -285,23 +322,25 @@ SQLRETURN TODBC::InsertThroughCursor(const unsigned char* Record) {
 }
 
 SQLRETURN TODBC::UpdateThroughCursor(std::int32_t Position, const unsigned char* Record) {
+  BeginBeforeCursorChange();
   PositionForChange(Position);
   std::memcpy(FRowBuffer.data(), Record, static_cast<std::size_t>(FCache.RecordSize()));
   std::vector<TCurrentValue> Current;
   TFinally Release([this] { ReleaseChangeBindings(); });
   BindRowForChange(FRowBuffer.data(), TChange::Update, Current);
   const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE);
-  Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  CheckCursorChange(Rc, FStatement, "SQLSetPos");
   return Rc;
 }
 
 SQLRETURN TODBC::DeleteThroughCursor(std::int32_t Position) {
+  BeginBeforeCursorChange();
   PositionForChange(Position);
   std::vector<TCurrentValue> Current;
   TFinally Release([this] { ReleaseChangeBindings(); });
   BindRowForChange(FRowBuffer.data(), TChange::Delete, Current);
   const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
-  Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+  CheckCursorChange(Rc, FStatement, "SQLSetPos");
   return Rc;
 }
 
@@ -525,7 +564,7 @@ SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
   const TRowPlace Place = PlaceOf(FCache.Position());
   const auto Size = static_cast<std::size_t>(FCache.RecordSize());
   const std::vector<unsigned char> Old(FCache.Row(Row), FCache.Row(Row) + Size);
-  const bool ThroughCursor = FCursorMode == cmSetPos && !Place.Appended;
+  const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc =
       ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
   // The row is changed: the cursor serves the new values from now on.
@@ -550,7 +589,7 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
   const TRowPlace Place = PlaceOf(Position);
   const auto Size = static_cast<std::size_t>(FCache.RecordSize());
   const std::vector<unsigned char> Old(FCache.Row(Row), FCache.Row(Row) + Size);
-  const bool ThroughCursor = FCursorMode == cmSetPos && !Place.Appended;
+  const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc = ThroughCursor ? DeleteThroughCursor(Place.Index) : DeleteByStatement(Place, Old.data());
   if (Place.Appended) {
     FChanges.RemoveAppended(Place.Index);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,26 @@ std::vector<int> ServerIds(const DataSource& Ds, const std::string& Table) {
   return Ids;
 }
 
-void MoveToId(TODBCTable& Table, int Id) {
+void MoveToId(TODBCTable& Table, int Id, const char* Field = "id") {
   for (Table.First(); !Table.Eof(); Table.Next())
-    if (Table.FieldByName("id")->AsInteger() == Id) return;
+    if (Table.FieldByName(Field)->AsInteger() == Id) return;
   FAIL() << "row " << Id << " not found";
+}
+
+// The connections whose cursor does not change rows itself: the engine's
+// statements find the row by its key and its old values.
+bool ChangesByStatement(const DataSource& Ds) { return Ds.kind == "mariadb" || Ds.kind == "postgres-noupd"; }
+
+// Runs `Action`, which must raise EODBCError; answers its SQLSTATE and text.
+template <class F>
+std::pair<std::string, std::string> Refusal(F&& Action) {
+  try {
+    Action();
+  } catch (const EODBCError& E) {
+    return {E.SqlState(), E.Message()};
+  }
+  ADD_FAILURE() << "no EODBCError raised";
+  return {};
 }
 
 template <class F>
@@ -185,6 +202,180 @@ TEST(EditTest, InsertAndDeleteKeepServerAndCountInStep) {
     EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_rows WHERE id = 7")[0][0], "seven");
     MoveToId(*T.Table, 7);
     EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "seven");
+  });
+}
+
+TEST(EditTest, TableWithoutKeyChangesOnlyRowsItCanTellApart) {
+  ForEachSource([](const DataSource& Ds) {
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_nokey", "CREATE TABLE edit_nokey (a INTEGER, b VARCHAR(10))",
+                       "INSERT INTO edit_nokey VALUES (1, 'x'), (2, 'y'), (2, 'y'), (3, 'z')"});
+    TableOn T(Ds, "edit_nokey");
+    T.Table->Open();
+    MoveToId(*T.Table, 1, "a");
+    T.Table->Edit();
+    T.Table->FieldByName("b")->SetAsString("x1");
+    T.Table->Post();
+    MoveToId(*T.Table, 3, "a");
+    T.Table->Delete();
+    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"),
+              (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
+    if (!ChangesByStatement(Ds)) return;  // the cursor tells the two rows apart itself
+    MoveToId(*T.Table, 2, "a");
+    T.Table->Edit();
+    T.Table->FieldByName("b")->SetAsString("w");
+    EXPECT_EQ(Refusal([&] { T.Table->Post(); }).first, "21000");
+    EXPECT_EQ(T.Table->State(), dsEdit);
+    T.Table->Cancel();
+    EXPECT_EQ(Refusal([&] { T.Table->Delete(); }).first, "21000");
+    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"),
+              (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
+    EXPECT_EQ(T.Table->RecordCount(), 3);
+  });
+}
+
+TEST(EditTest, RowChangedOrRemovedByAnotherConnectionIsNotOverwritten) {
+  ForEachSource([](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_changed", 6);
+    TableOn T(Ds, "edit_changed");
+    T.Table->Open();
+    MoveToId(*T.Table, 3);
+    test::ExecSql(Ds, {"UPDATE edit_changed SET name = 'other' WHERE id = 3", "DELETE FROM edit_changed WHERE id = 4"});
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("mine");
+    if (IsSqlite(Ds)) {
+      // The SQLite driver finds the row by its row id alone: the later
+      // change wins.
+      T.Table->Post();
+      EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_changed WHERE id = 3")[0][0], "mine");
+      return;
+    }
+    const auto [State, Text] = Refusal([&] { T.Table->Post(); });
+    EXPECT_EQ(State, "02000");
+    EXPECT_EQ(Text, SNoRowsAffected);
+    // The record stays in edit state with the value entered; the cursor
+    // keeps the database's values.
+    EXPECT_EQ(T.Table->State(), dsEdit);
+    EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "mine");
+    T.Table->Cancel();
+    EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "name3");
+    EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_changed WHERE id = 3")[0][0], "other");
+    MoveToId(*T.Table, 4);
+    EXPECT_EQ(Refusal([&] { T.Table->Delete(); }).second, SNoRowsAffected);
+    EXPECT_EQ(T.Table->RecordCount(), 6);
+  });
+}
+
+TEST(EditTest, LongValuesThroughBlobStreamsArriveByteForByte) {
+  const std::string Memo = test::BigMemo(), Binary = test::BigBinary();
+  const std::string Memo2(Memo.rbegin(), Memo.rend()), Binary2(Binary.rbegin(), Binary.rend());
+  ForEachSource([&](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_long", 3);
+    TableOn T(Ds, "edit_long");
+    T.Table->Open();
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(10);
+    T.Table->FieldByName("memo")->SetAsString(Memo);
+    T.Table->FieldByName("bin")->SetAsString(Binary);
+    T.Table->Post();
+    MoveToId(*T.Table, 2);
+    T.Table->Edit();
+    T.Table->FieldByName("memo")->SetAsString(Memo2);
+    T.Table->FieldByName("bin")->SetAsString(Binary2);
+    T.Table->Post();
+    // A cancelled edit's long value reaches no row, not even the next one
+    // posted.
+    MoveToId(*T.Table, 1);
+    T.Table->Edit();
+    T.Table->FieldByName("memo")->SetAsString("cancelled");
+    T.Table->Cancel();
+    MoveToId(*T.Table, 3);
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("three");
+    T.Table->Post();
+
+    EXPECT_TRUE(test::QueryValue(Ds, "SELECT memo FROM edit_long WHERE id = 10", false) == Memo);
+    EXPECT_TRUE(test::QueryValue(Ds, "SELECT bin FROM edit_long WHERE id = 10", true) == Binary);
+    EXPECT_TRUE(test::QueryValue(Ds, "SELECT memo FROM edit_long WHERE id = 2", false) == Memo2);
+    EXPECT_TRUE(test::QueryValue(Ds, "SELECT bin FROM edit_long WHERE id = 2", true) == Binary2);
+    EXPECT_EQ(test::QueryValue(Ds, "SELECT memo FROM edit_long WHERE id = 1", false), "memo1");
+    EXPECT_EQ(test::QueryValue(Ds, "SELECT memo FROM edit_long WHERE id = 3", false), "memo3");
+    // The dataset reads back what was posted, also after scrolling away.
+    T.Table->Last();
+    T.Table->First();
+    MoveToId(*T.Table, 10);
+    EXPECT_TRUE(T.Table->FieldByName("memo")->AsString() == Memo);
+    EXPECT_TRUE(T.Table->FieldByName("bin")->AsString() == Binary);
+    MoveToId(*T.Table, 2);
+    EXPECT_TRUE(T.Table->FieldByName("memo")->AsString() == Memo2);
+    EXPECT_TRUE(T.Table->FieldByName("bin")->AsString() == Binary2);
+    MoveToId(*T.Table, 1);
+    EXPECT_EQ(T.Table->FieldByName("memo")->AsString(), "memo1");
+  });
+}
+
+TEST(EditTest, RollbackUndoesAndCommitKeepsTheChanges) {
+  ForEachSource([](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_trans", 5);
+    TableOn T(Ds, "edit_trans");
+    auto Change = [&] {
+      T.Table->Open();
+      T.Db->StartTransaction();
+      MoveToId(*T.Table, 1);
+      T.Table->Edit();
+      T.Table->FieldByName("name")->SetAsString("changed");
+      T.Table->Post();
+      T.Table->Append();
+      T.Table->FieldByName("id")->SetAsInteger(20);
+      T.Table->Post();
+      MoveToId(*T.Table, 2);
+      T.Table->Delete();
+    };
+    Change();
+    T.Db->Rollback();
+    EXPECT_EQ(ServerIds(Ds, "edit_trans"), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_trans WHERE id = 1")[0][0], "name1");
+    T.Table->Close();
+    Change();
+    T.Db->Commit();
+    EXPECT_EQ(ServerIds(Ds, "edit_trans"), (std::vector<int>{1, 3, 4, 5, 20}));
+    EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_trans WHERE id = 1")[0][0], "changed");
+  });
+}
+
+TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
+  ForEachSource([](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_refused", 3);
+    TableOn T(Ds, "edit_refused");
+    T.Table->Open();
+    // A duplicate key: the server's state and text; nothing is written, the
+    // record keeps its values and its long value for the next attempt.
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(2);
+    T.Table->FieldByName("name")->SetAsString("dup");
+    T.Table->FieldByName("memo")->SetAsString("pending memo");
+    const auto [State, Text] = Refusal([&] { T.Table->Post(); });
+    EXPECT_EQ(State.substr(0, 2), "23") << Text;
+    EXPECT_EQ(T.Table->State(), dsInsert);
+    EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "dup");
+    EXPECT_EQ(ServerIds(Ds, "edit_refused"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(T.Table->RecordCount(), 3);
+    T.Table->FieldByName("id")->SetAsInteger(9);
+    T.Table->Post();
+    EXPECT_EQ(test::QueryValue(Ds, "SELECT memo FROM edit_refused WHERE id = 9", false), "pending memo");
+    EXPECT_EQ(T.Table->RecordCount(), 4);
+
+    // An update the server refuses (a key taken by another row).
+    MoveToId(*T.Table, 3);
+    T.Table->Edit();
+    T.Table->FieldByName("id")->SetAsInteger(1);
+    T.Table->FieldByName("name")->SetAsString("clash");
+    EXPECT_EQ(Refusal([&] { T.Table->Post(); }).first.substr(0, 2), "23");
+    EXPECT_EQ(T.Table->State(), dsEdit);
+    EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "clash");
+    T.Table->Cancel();
+    EXPECT_EQ(T.Id(), 3);
+    EXPECT_EQ(T.Table->FieldByName("name")->AsString(), "name3");
+    EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_refused WHERE id = 3")[0][0], "name3");
   });
 }
 

@@ -620,4 +620,30 @@ std::vector<std::vector<std::string>> QuerySql(const DataSource& ds, const std::
   return rows;
 }
 
+std::string QueryValue(const DataSource& ds, const std::string& sql, bool binary) {
+  EnsureOdbcConfig();
+  Connection c(ds);
+  Handle stmt(SQL_HANDLE_STMT, c.dbc().get());
+  ExecOn(ds, stmt, sql);
+  SQLRETURN rc = SQLFetch(stmt.get());
+  if (rc == SQL_NO_DATA) return "<none>";
+  if (!SQL_SUCCEEDED(rc)) throw SqlError(ds, sql, stmt);
+  const SQLSMALLINT type = binary ? SQL_C_BINARY : SQL_C_CHAR;
+  const std::size_t terminator = binary ? 0 : 1;
+  std::string value;
+  std::vector<char> buf(65536);
+  for (;;) {
+    SQLLEN ind = 0;
+    rc = SQLGetData(stmt.get(), 1, type, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) throw SqlError(ds, sql, stmt);
+    if (ind == SQL_NULL_DATA) return "<null>";
+    const std::size_t room = buf.size() - terminator;
+    const bool more = ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room;
+    value.append(buf.data(), more ? room : static_cast<std::size_t>(ind));
+    if (!more) break;
+  }
+  return value;
+}
+
 }  // namespace zephrin::test

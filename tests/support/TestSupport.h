@@ -90,6 +90,10 @@ void ExecSql(const DataSource& ds, const std::vector<std::string>& statements);
 // is indistinguishable; NULL reads as "<null>").
 std::vector<std::vector<std::string>> QuerySql(const DataSource& ds, const std::string& sql);
 
+/// The first column of the first row of `sql`, read whole through plain ODBC
+/// as bytes (`binary`) or as text; "<null>" for NULL, "<none>" without a row.
+std::string QueryValue(const DataSource& ds, const std::string& sql, bool binary);
+
 /// Inserts the row (`id`, `memo`, `binary`) into columns id, m and b of
 /// `table`, the long values passed as parameters (null where a pointer is
 /// null). Throws std::runtime_error with the driver's diagnostics on failure.

@@ -388,6 +388,8 @@ class TODBC {
   std::int16_t RowToChange();
   TRowChanges::TRow PostedRow(const unsigned char* Record, bool Inserted) const;
   void KeepInsertedRow(const unsigned char* Record, bool Inserted);
+  bool ChangesThroughCursor(TRowPlace Place);
+  void BeginBeforeCursorChange();
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -446,14 +448,20 @@ class TODBC {
   bool FPositionedDelete = false;
   // Prepared statements survive the end of a transaction.
   bool FKeepStatements = false;
-  // The driver writes columns bound with SQL_COLUMN_IGNORE (SQLite).
+  // Quirks of the SQLite driver's changes through the cursor: it writes
+  // columns bound with SQL_COLUMN_IGNORE, makes its changes outside a
+  // transaction that none of its statements began, and refuses updates and
+  // deletes of a table without a key.
   bool FWritesIgnoredColumns = false;
+  bool FCursorChangesSkipBegin = false;
+  bool FCursorChangesNeedKey = false;
   // How the engine's statements find a row; asked of the catalog once.
   std::shared_ptr<const row_statements::TRowIdentity> FIdentity;
   TOwnStatement FInsertStatement;
   TOwnStatement FUpdateStatement;
   TOwnStatement FDeleteStatement;
   TOwnStatement FCountStatement;
+  TOwnStatement FBeginStatement;
 
   // --- Binding and the ODBC cursor's own position -----------------------
   // One length/indicator variable per column, bound with the columns.
