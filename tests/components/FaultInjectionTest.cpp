@@ -1,0 +1,320 @@
+// Faults injected into every ODBC call of a scenario, one call at a time:
+// opening and browsing both ways, filter and order switched on and off, the
+// row count, Last and bookmarks, transactions, connecting and closing, and a
+// forward-only browse. Each call of a recording of the scenario fails in
+// turn, once with a diagnostic record and once without one. The scenario
+// goes on after an error as an application that catches it would (it tries
+// the step once more); afterwards the error carried the injected text, the
+// dataset showed only right rows in the right order, and it closes and
+// opens again and then shows every row once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConnectionFixture.h"
+#include "TableFixture.h"
+#include "support/OdbcRecorder.h"
+#include "support/TestSupport.h"
+#include "zephrin/components/Database.h"
+#include "zephrin/components/Table.h"
+#include "zephrin/db/Field.h"
+#include "zephrin/rtl/Exceptions.h"
+
+namespace zephrin {
+namespace {
+
+using test::DataSource;
+using test::OdbcCall;
+using test::OdbcRecorder;
+
+constexpr int Rows = 10;
+constexpr char FaultTable[] = "faults";
+
+// What a run of a scenario showed: the ids of the records it stood on, in
+// order, and the errors it met.
+struct TRun {
+  std::vector<int> Ids;
+  std::vector<std::string> Errors;
+  // The scenario gave up: a step failed twice.
+  bool Stopped = false;
+};
+
+// Runs one step; a failing step is tried once more, as an application that
+// caught the error would. A second failure ends the scenario.
+class TDriver {
+ public:
+  TDriver(test::TableOn& T, TRun& Run) : FT(T), FRun(Run) {}
+
+  void Step(const std::function<void()>& Action) {
+    if (FRun.Stopped) return;
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+      try {
+        Action();
+        return;
+      } catch (const Exception& E) {
+        FRun.Errors.push_back(E.Message());
+      }
+    }
+    FRun.Stopped = true;
+  }
+  // Notes the record the table stands on.
+  void See() {
+    if (FRun.Stopped) return;
+    Step([&] {
+      TField* Name = FT.Table->FieldByName("name");
+      const int Id = FT.Id();
+      // A record shows the values of one row, never a mix.
+      if (Name->AsString() != "n" + std::to_string(Id)) FRun.Ids.push_back(-Id);
+      FRun.Ids.push_back(Id);
+    });
+  }
+  void Forward() {
+    Step([&] { FT.Table->First(); });
+    for (int I = 0; I < Rows * 2 && !FRun.Stopped; ++I) {
+      if (FT.Table->Eof()) return;
+      See();
+      Step([&] { FT.Table->Next(); });
+    }
+  }
+  void Backward() {
+    Step([&] { FT.Table->Last(); });
+    for (int I = 0; I < Rows * 2 && !FRun.Stopped; ++I) {
+      See();
+      bool AtStart = false;
+      Step([&] {
+        FT.Table->Prior();
+        AtStart = FT.Table->Bof();
+      });
+      if (AtStart) return;
+    }
+  }
+  test::TableOn& T() { return FT; }
+
+ private:
+  test::TableOn& FT;
+  TRun& FRun;
+};
+
+std::vector<int> Ascending(int From, int To) {
+  std::vector<int> Ids;
+  for (int I = From; I <= To; ++I) Ids.push_back(I);
+  return Ids;
+}
+std::vector<int> Descending(int From, int To) {
+  std::vector<int> Ids;
+  for (int I = From; I >= To; --I) Ids.push_back(I);
+  return Ids;
+}
+std::vector<int> Join(std::vector<std::vector<int>> Parts) {
+  std::vector<int> All;
+  for (const auto& P : Parts) All.insert(All.end(), P.begin(), P.end());
+  return All;
+}
+
+// A scenario: what it does, and the ids it shows when nothing fails.
+struct TScenario {
+  const char* Name;
+  bool UniDirectional;
+  std::function<void(TDriver&)> Run;
+  std::vector<int> Expected;
+};
+
+std::vector<TScenario> Scenarios() {
+  return {
+      {"open and browse both ways", false,
+       [](TDriver& D) {
+         D.Step([&] { D.T().Table->Open(); });
+         D.Forward();
+         D.Backward();
+       },
+       Join({Ascending(1, Rows), Descending(Rows, 1)})},
+      {"filter and order on and off", false,
+       [](TDriver& D) {
+         D.Step([&] { D.T().Table->Open(); });
+         D.T().Table->FilterParams().SetText("id > 4");
+         D.T().Table->IndexParams().SetText("id DESC");
+         D.Step([&] { D.T().Table->SetFiltered(true); });
+         D.Forward();
+         D.Step([&] { D.T().Table->SetActiveIndex(true); });
+         D.Forward();
+         D.Step([&] { D.T().Table->SetFiltered(false); });
+         D.Forward();
+         D.Step([&] { D.T().Table->SetActiveIndex(false); });
+         D.Forward();
+       },
+       Join({Ascending(5, Rows), Descending(Rows, 5), Descending(Rows, 1), Ascending(1, Rows)})},
+      {"count, last and bookmarks",
+       false,
+       [](TDriver& D) {
+         TODBCTable& T = *D.T().Table;
+         D.Step([&] { T.Open(); });
+         D.Step([&] {
+           if (T.RecordCount() != Rows) throw Exception("RecordCount answered " + std::to_string(T.RecordCount()));
+         });
+         D.Step([&] { T.Last(); });
+         D.See();
+         TBookmark Mark;
+         D.Step([&] { Mark = T.GetBookmark(); });
+         D.Step([&] { T.First(); });
+         D.See();
+         D.Step([&] { T.GotoBookmark(Mark); });
+         D.See();
+         D.Step([&] { T.Prior(); });
+         D.See();
+       },
+       {Rows, 1, Rows, Rows - 1}},
+      {"transactions", false,
+       [](TDriver& D) {
+         D.Step([&] { D.T().Db->Open(); });
+         D.Step([&] { D.T().Db->StartTransaction(); });
+         D.Step([&] { D.T().Table->Open(); });
+         D.Forward();
+         D.Step([&] { D.T().Db->Commit(); });
+         D.Step([&] { D.T().Db->StartTransaction(); });
+         D.Step([&] { D.T().Db->Rollback(); });
+       },
+       Ascending(1, Rows)},
+      {"connect and close",
+       false,
+       [](TDriver& D) {
+         D.Step([&] { D.T().Db->Open(); });
+         D.Step([&] { D.T().Table->Open(); });
+         D.See();
+         D.Step([&] { D.T().Table->Close(); });
+         D.Step([&] { D.T().Db->Close(); });
+       },
+       {1}},
+      {"forward-only browse", true,
+       [](TDriver& D) {
+         D.Step([&] { D.T().Table->Open(); });
+         for (int I = 0; I < Rows * 2; ++I) {
+           bool End = false;
+           D.Step([&] { End = D.T().Table->Eof(); });
+           if (End) break;
+           D.See();
+           D.Step([&] { D.T().Table->Next(); });
+         }
+       },
+       Ascending(1, Rows)},
+  };
+}
+
+// A database and the table of the scenarios, in blocks of three rows.
+struct TSubject : test::TableOn {
+  TSubject(const DataSource& Ds, bool UniDirectional) : TableOn(Ds, FaultTable) {
+    this->Table->SetRowSetSize(3);
+    this->Table->SetUniDirectional(UniDirectional);
+  }
+};
+
+// The diagnostic functions are only called after another call failed.
+bool Injectable(const OdbcCall& Call) {
+  return Call.name != "SQLGetDiagRec" && Call.name != "SQLGetDiagField" && Call.name != "SQLError";
+}
+
+// Every ODBC call a clean run of `S` makes, as (function, n-th call of it).
+std::vector<std::pair<std::string, int>> CallsOf(const DataSource& Ds, const TScenario& S) {
+  TSubject T(Ds, S.UniDirectional);
+  TRun Run;
+  TDriver D(T, Run);
+  std::vector<OdbcCall> Calls;
+  {
+    test::OdbcRecording Recording;
+    S.Run(D);
+    T.Table->Close();
+    T.Db->Close();
+    Calls = OdbcRecorder::Calls();
+  }
+  EXPECT_EQ(Run.Ids, S.Expected) << "clean run of " << S.Name;
+  EXPECT_TRUE(Run.Errors.empty()) << S.Name << ": " << (Run.Errors.empty() ? "" : Run.Errors.front());
+  std::vector<std::pair<std::string, int>> Points;
+  std::map<std::string, int> Seen;
+  for (const OdbcCall& C : Calls)
+    if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+  return Points;
+}
+
+// `Ids` is what the scenario shows when nothing fails, or (when it gave up)
+// a beginning of it.
+bool ShowsRightRows(const std::vector<int>& Ids, const std::vector<int>& Expected, bool Stopped) {
+  if (Stopped) return Ids.size() <= Expected.size() && std::equal(Ids.begin(), Ids.end(), Expected.begin());
+  return Ids == Expected;
+}
+
+TEST(FaultInjectionTest, EveryFailedCallLeavesRightRowsAndAReopenableTable) {
+  const DataSource Ds = test::FreshSqlite();
+  std::vector<std::string> Insert;
+  for (int I = 1; I <= Rows; ++I)
+    Insert.push_back("INSERT INTO faults VALUES (" + std::to_string(I) + ", 'n" + std::to_string(I) + "')");
+  Insert.insert(Insert.begin(), "CREATE TABLE faults (id INTEGER PRIMARY KEY, name VARCHAR(10))");
+  test::ExecSql(Ds, Insert);
+
+  for (const TScenario& S : Scenarios()) {
+    SCOPED_TRACE(S.Name);
+    const auto Points = CallsOf(Ds, S);
+    ASSERT_FALSE(Points.empty());
+    for (const auto& [Function, Nth] : Points) {
+      for (const bool WithRecord : {true, false}) {
+        const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
+        SCOPED_TRACE(testing::Message() << Function << " #" << Nth << (WithRecord ? " with a record" : " without"));
+        TSubject T(Ds, S.UniDirectional);
+        TRun Run;
+        TDriver D(T, Run);
+        {
+          test::OdbcRecording Recording;
+          test::OdbcInjection Rule;
+          Rule.function = Function;
+          Rule.nth = Nth;
+          Rule.rc = SQL_ERROR;
+          if (WithRecord) Rule.diagnostics = {{"HY000", Text, 1}};
+          // Releases really happen (a failed release still ends the
+          // handle's use); every other failed call has no effect.
+          const bool Releases = Function == "SQLFreeHandle" || Function == "SQLDisconnect" ||
+                                Function == "SQLFreeStmt" || Function == "SQLCloseCursor";
+          Rule.real = Releases ? test::RealCall::Make : test::RealCall::Skip;
+          OdbcRecorder::Inject(Rule);
+          S.Run(D);
+        }
+        // The failure was reported with its text, or it was one the library
+        // handles (an optional feature refused) and the scenario ran clean.
+        bool Reported = false;
+        for (const std::string& E : Run.Errors)
+          if (E.find(WithRecord ? Text : std::string("left no diagnostic record")) != std::string::npos)
+            Reported = true;
+        if (!Reported) {
+          EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
+        }
+        EXPECT_TRUE(ShowsRightRows(Run.Ids, S.Expected, Run.Stopped))
+            << testing::PrintToString(Run.Ids) << (Run.Errors.empty() ? "" : " after " + Run.Errors.front());
+
+        // Closed and opened again, the table shows every row once.
+        try {
+          T.Table->Close();
+        } catch (const Exception&) {
+        }
+        T.Table->SetFiltered(false);
+        T.Table->SetActiveIndex(false);
+        try {
+          T.Db->Close();
+        } catch (const Exception&) {
+        }
+        std::vector<int> Again;
+        try {
+          T.Table->Open();
+          for (; !T.Table->Eof(); T.Table->Next()) Again.push_back(T.Id());
+        } catch (const Exception& E) {
+          ADD_FAILURE() << "opened again: " << E.Message();
+        }
+        EXPECT_EQ(Again, Ascending(1, Rows));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zephrin
