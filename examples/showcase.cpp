@@ -166,6 +166,80 @@ void BrowseCustomers(const std::string& dsn) {
   db.Close();
 }
 
+// Moves `t` to the row whose ID is `id`; false when there is none.
+bool MoveToId(zephrin::TODBCTable& t, int id) {
+  for (t.First(); !t.Eof(); t.Next())
+    if (t.FieldByName("ID")->AsInteger() == id) return true;
+  return false;
+}
+
+// Edits the demo's tables through table components: changes a customer,
+// appends one, deletes one with its orders, and shows the result. All of it
+// runs in a transaction that is rolled back at the end, so every run starts
+// from the same sample data.
+void EditCustomers(const std::string& dsn) {
+  zephrin::TODBCDatabase db(nullptr);
+  db.SetDataSourceName(dsn);
+  db.SetLoginPrompt(false);
+  zephrin::TODBCTable customers(nullptr);
+  customers.SetName("Customers");
+  customers.SetDataBase(&db);
+  customers.SetTableName("CUSTOMER");
+  zephrin::TODBCTable orders(nullptr);
+  orders.SetName("Orders");
+  orders.SetDataBase(&db);
+  orders.SetTableName("ORDERS");
+  customers.Open();
+  const int before = customers.RecordCount();
+  db.StartTransaction();
+  std::cout << "\nEditing (in a transaction, rolled back at the end):\n";
+
+  if (MoveToId(customers, 2)) {
+    customers.Edit();
+    customers.FieldByName("CITY")->SetAsString("Vienna");
+    customers.FieldByName("BALANCE")->SetAsFloat(customers.FieldByName("BALANCE")->AsFloat() + 100);
+    customers.Post();
+    std::cout << "  changed: ";
+    PrintCustomer(customers);
+  }
+
+  customers.Append();
+  customers.FieldByName("ID")->SetAsInteger(before + 1);
+  customers.FieldByName("NAME")->SetAsString("Zoe Example");
+  customers.FieldByName("CITY")->SetAsString("Oslo");
+  customers.FieldByName("BALANCE")->SetAsFloat(0);
+  customers.Post();
+  std::cout << "  appended:";
+  PrintCustomer(customers);
+
+  const int gone = 11;
+  orders.FilterParams().SetText("CUSTOMER_ID = " + std::to_string(gone));
+  orders.SetFiltered(true);
+  orders.Open();
+  int ordersGone = 0;
+  while (!orders.IsEmpty()) {
+    orders.Delete();
+    ++ordersGone;
+  }
+  if (MoveToId(customers, gone)) {
+    std::cout << "  deleted: ";
+    PrintCustomer(customers);
+    customers.Delete();
+    std::cout << "           with its " << ordersGone << " orders\n";
+  }
+
+  std::cout << "Customers now: " << customers.RecordCount() << " (before: " << before << "); the last ones:\n";
+  customers.Last();
+  for (int i = 0; i < 3 && !customers.Bof(); ++i, customers.Prior()) PrintCustomer(customers);
+  orders.Close();
+  customers.Close();
+  db.Rollback();
+  customers.Open();
+  std::cout << "Rolled back: " << customers.RecordCount() << " customers, as before\n";
+  customers.Close();
+  db.Close();
+}
+
 // Lists the data sources the driver manager knows and the tables of `dsn`,
 // through the default session and a database component.
 void ListThroughComponents(const std::string& dsn) {
@@ -203,6 +277,7 @@ int Run(const Options& o) {
               << "ODBC files:    " << folder << "/odbcinst.ini, " << odbcIni << "\n";
     ListThroughComponents(kDemoDataSource);
     BrowseCustomers(kDemoDataSource);
+    EditCustomers(kDemoDataSource);
     return 0;
   }
 

@@ -157,6 +157,14 @@ TEST_F(DemoSetup, ShowcaseFindsTheEmbeddedDefault) {
   EXPECT_EQ(after.exitCode, 0) << after.output;
   EXPECT_NE(after.output.find("ZephrinDemo"), std::string::npos) << after.output;
   EXPECT_NE(after.output.find((data_ / "demo.db").string()), std::string::npos) << after.output;
+  // It edits through the table component and rolls its changes back: the
+  // database holds the sample data afterwards.
+  for (const char* shown : {"changed:   2  Carla Berger  Vienna", "appended:  51  Zoe Example  Oslo",
+                            "deleted:   11  Bruno Costa", "with its 2 orders", "Rolled back: 50 customers"})
+    EXPECT_NE(after.output.find(shown), std::string::npos) << shown << "\n" << after.output;
+  auto q = Query({"SELECT count(*), max(ID) FROM CUSTOMER", "SELECT CITY FROM CUSTOMER WHERE ID = 2",
+                  "SELECT count(*) FROM ORDERS"});
+  EXPECT_EQ(q.output, "driver: sqlite3odbc.so\n50\t50\nGraz\n120\n");
 
   auto refused = RunProgram({ZEPHRIN_SHOWCASE, "--dsn", "X", "--password", "secret"}, env);
   EXPECT_EQ(refused.exitCode, 2) << refused.output;
