@@ -148,6 +148,22 @@ TEST(EditRulesTest, OldValueIsTheValueBeforeTheEdit) {
   T.Table->Cancel();
 }
 
+TEST(EditRulesTest, RecordsAddedInOneCallAreInserted) {
+  const DataSource Ds = Items();
+  TableOn T(Ds, "items");
+  T.Table->Open();
+  T.Table->AppendRecord({Variant(7), Variant(std::string("seven"))});
+  T.Table->InsertRecord({Variant(8), Variant(std::string("eight"))});
+  EXPECT_EQ(T.Table->State(), dsBrowse);
+  EXPECT_EQ(T.Table->RecordCount(), 5);
+  EXPECT_EQ(test::QuerySql(Ds, "SELECT id, name FROM items WHERE id > 3 ORDER BY id"),
+            (std::vector<std::vector<std::string>>{{"7", "seven"}, {"8", "eight"}}));
+  // A refused record leaves the dataset browsing the rows it had.
+  EXPECT_NE(ErrorOf([&] { T.Table->AppendRecord({Variant(7), Variant(std::string("again"))}); }), "no error");
+  EXPECT_EQ(T.Table->State(), dsBrowse);
+  EXPECT_EQ(T.Table->RecordCount(), 5);
+}
+
 TEST(EditRulesTest, RefreshOpensAgainAndShowsWhatOthersChanged) {
   const DataSource Ds = Items();
   TableOn T(Ds, "items");
