@@ -2,6 +2,7 @@
 // checked on scratch statements and applied by re-executing its cursor.
 #include "zephrin/components/DataSet.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,7 @@ void TODBCDataSet::SetIndexParams(const TStrings& Value) {
 // refused before anything reaches the driver (`BuildStatementText`). A
 // rejection carries the driver's lines after the dataset's sentence; any
 // other failure of the test (a lost connection) comes as the driver gave it.
+// A failure once the text has passed its test closes the dataset.
 void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMessage) {
   const std::string Text = BuildStatementText(Stmt);
   TTextTest Test;
@@ -60,7 +62,21 @@ void TODBCDataSet::ApplyStatementText(const TStmt& Stmt, const char* InvalidMess
     std::string Message = std::string(InvalidMessage) + "\r\n" + DiagnosticText(Test.Records);
     throw EODBCError(std::move(Message), std::move(Test.Records), std::move(Test.CallName));
   }
-  Reexecute(*FCursor, Text);
+  try {
+    Reexecute(*FCursor, Text);
+  } catch (...) {
+    // The cursor's statement was closed for the new text and holds neither
+    // it nor the rows shown before: an open dataset would go on browsing a
+    // closed cursor, so it closes, and the error is raised.
+    const std::exception_ptr Failure = std::current_exception();
+    if (GetActive()) {
+      try {
+        Close();
+      } catch (...) {
+      }
+    }
+    std::rethrow_exception(Failure);
+  }
   FLastPending = false;
 }
 

@@ -9,6 +9,7 @@
 #include "CursorErrors.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
+#include "zephrin/engine/Rewrite.h"
 
 namespace zephrin {
 
@@ -390,6 +391,7 @@ TODBC::TDescription TODBC::DescribeResult(SQLHDBC Connection, SQLHSTMT Statement
   if (Count == 0 && !Name.empty()) {
     Auxiliary = TStatement(Connection);
     // The name is a table name handed over by the application as SQL.
+    CheckStatementPart(Name, "TableName");
     const std::string Text = "SELECT * FROM " + Name;
     Rc = SQLExecDirect(Auxiliary.Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())), SQL_NTS);
     if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Auxiliary.Handle(), Rc, "SQLExecDirect");

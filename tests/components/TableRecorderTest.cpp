@@ -12,6 +12,7 @@
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/db/Field.h"
+#include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
 
 namespace zephrin {
@@ -83,6 +84,30 @@ TEST(TableRecorderTest, DatasetOnAConnectionWithoutCursorModeIsForwardOnly) {
   }
   T.Last();
   EXPECT_EQ(T.FieldByName("ID")->AsInteger(), 6);
+}
+
+// The filter text passes its test, then the cursor's own statement fails to
+// take it: the statement no longer holds the rows shown, so the dataset
+// closes with the driver's error, and opens again as it was.
+TEST(TableRecorderTest, ReexecutionThatFailsAfterTheTextTestClosesTheDataset) {
+  Customers C;
+  TODBCTable& T = C.Table;
+  OdbcRecording R;
+  T.Open();
+  T.FilterParams().Add("ID > 5");
+  const std::string Cursor = OdbcRecorder::HandleName(T.Handle());
+  OdbcRecorder::Inject({"SQLPrepare", 1, [Cursor](const test::OdbcCall& Call) { return Call.args[0] == Cursor; },
+                        SQL_ERROR, {{"HY000", "the statement was refused"}}, test::RealCall::Skip});
+  try {
+    T.SetFiltered(true);
+    ADD_FAILURE() << "the failed re-execution passed";
+  } catch (const EODBCError& E) {
+    EXPECT_NE(E.Message().find("the statement was refused"), std::string::npos) << E.Message();
+  }
+  EXPECT_FALSE(T.GetActive());
+  EXPECT_FALSE(T.Filtered());
+  T.Open();
+  EXPECT_EQ(T.RecordCount(), 3);
 }
 
 }  // namespace

@@ -382,7 +382,8 @@ TEST(TableFilterTest, RejectedConditionChangesNothing) {
         C.Step();
         ADD_FAILURE() << "a broken text was applied";
       } catch (const EODBCError& E) {
-        EXPECT_EQ(E.Message(), C.Message);
+        // The dataset's sentence, then the driver's lines.
+        EXPECT_EQ(E.Message().rfind(std::string(C.Message) + "\r\n", 0), 0u) << E.Message();
       }
       EXPECT_FALSE(T.Table->Filtered());
       EXPECT_FALSE(T.Table->Indexed());

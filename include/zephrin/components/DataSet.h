@@ -154,12 +154,16 @@ class TODBCDataSet : public TDataSet {
   void SetIndexParams(const TStrings& Value);
   bool Indexed() const { return FIndexed; }
   /// On an open dataset re-executes the statement with or without the
-  /// ordering (after checking the new text) and moves to the first record.
+  /// ordering (after checking the new text) and moves to the first record;
+  /// an ordering the server rejects raises "Invalid Expression in
+  /// IndexParams" followed by the driver's lines, and changes nothing.
   void SetActiveIndex(bool Value);
   /// On an open dataset re-executes the statement with or without the
   /// condition (after checking the new text) and moves to the first record;
   /// a condition the server rejects raises "Invalid Expression in
-  /// FilterParams" and changes nothing.
+  /// FilterParams" followed by the driver's lines, and changes nothing. A
+  /// failure of the re-execution itself (the text passed its test) closes
+  /// the dataset and raises the driver's error.
   void SetFiltered(bool Value) override;
   /// The statement record of the current settings.
   void GetStmtRecord(TStmt& Stmt) const;

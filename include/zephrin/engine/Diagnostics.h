@@ -41,8 +41,10 @@ struct TDiagRecord {
 ///     }
 ///
 /// The engine's own checks raise it with one record of their own: their
-/// SQLSTATE, native error 0 and their sentence as the message. An error
-/// raised with a text alone (a dataset's filter check) has no records.
+/// SQLSTATE, native error 0 and their sentence as the message. A filter or
+/// order text the server rejects raises the dataset's sentence followed by
+/// the driver's lines, with the driver's records. An error raised with a
+/// text alone has no records.
 class EODBCError : public Exception {
  public:
   /// An error with a text and no records.
