@@ -519,14 +519,20 @@ void TODBC::KeepInsertedRow(const unsigned char* Record, bool Kept) {
     FChanges.Append(PostedRow(Record, true));
   }
   FCache.RowAdded();
-  // The new row becomes the current one.
+  // The new row becomes the current one. The row is written: a fetch of its
+  // block that fails must not report the insert as failed (it would be made
+  // again); the block is fetched again before its rows are served.
   const std::int32_t Block = Position / FCache.RowSetSize();
   const auto InBlock = static_cast<std::int16_t>(Position % FCache.RowSetSize());
-  if (Block == FCache.Block()) {
+  if (Block == FCache.Block() && !FCache.Stale()) {
     std::memcpy(FCache.Row(InBlock), Record, static_cast<std::size_t>(FCache.RecordSize()));
     FCache.SetRow(InBlock);
-  } else {
+    return;
+  }
+  try {
     FetchBlockAt(Block, InBlock);
+  } catch (const Exception&) {
+    FCache.FetchFailed(TBlockCache::TPlace{Block, InBlock});
   }
 }
 
@@ -539,16 +545,26 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   // The new row goes after the last one: the rows are counted first.
   if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
   const bool ThroughCursor = FCursorMode == cmSetPos;
-  const bool Kept = !(ThroughCursor && FShowsOwnAdditions);
+  bool Kept = !(ThroughCursor && FShowsOwnAdditions);
   SQLRETURN Rc;
   if (ThroughCursor && FCache.RecordCount() == 0) {
     // An empty result has no row set to add to.
     Rc = InsertByStatement(Record);
     if (!Kept) {
-      FPending.Clear();
-      ReexecuteAfterFirstRow();
-      FCache.SetRow(0);
-      return Rc;
+      try {
+        ReexecuteAfterFirstRow();
+        FPending.Clear();
+        FCache.SetRow(0);
+        return Rc;
+      } catch (const Exception&) {
+        // The row is written, but the statement did not run again: the
+        // cursor shows the row itself, in a result without driver rows.
+        FChanges.Clear();
+        FCache.ReachEnd(0);
+        FCache.EnterBlock(0, 0);
+        FCache.Fresh();
+        Kept = true;
+      }
     }
   } else {
     Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
@@ -600,7 +616,13 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
     if (FChanges.AppendedCount() > 0) FChanges.SetDriverRows(FChanges.DriverRows() - 1);
   }
   FCache.RowRemoved();
-  RefetchBlock();
+  // The row is deleted: a failed fetch of its block must not report the
+  // delete as failed (another row would be deleted next); the block is
+  // fetched again before its rows are served.
+  try {
+    RefetchBlock();
+  } catch (const Exception&) {
+  }
   return Rc;
 }
 

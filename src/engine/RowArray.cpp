@@ -80,12 +80,15 @@ bool TODBC::EnterArrayMode() {
   return true;
 }
 
+// The statement leaves the row array only once its attributes are set back:
+// after a failure it is left again next time, instead of fetching (or
+// changing) a whole row array where one row is meant.
 void TODBC::LeaveArrayMode() {
   if (!FArrayActive) return;
-  FArrayActive = false;
   FBound = false;
-  ResetArrayAttributes();
   if (!ForwardOnly()) FOdbcRow = -1;
+  ResetArrayAttributes();
+  FArrayActive = false;
 }
 
 // One row per fetch, bound by column, no fetched-row count or status array.

@@ -316,5 +316,137 @@ TEST(FaultInjectionTest, EveryFailedCallLeavesRightRowsAndAReopenableTable) {
   }
 }
 
+// --- Changes --------------------------------------------------------------------
+
+using TServerRows = std::vector<std::vector<std::string>>;
+
+void MakeFaultTable(const DataSource& Ds) {
+  std::vector<std::string> Sql = {"DROP TABLE IF EXISTS faults",
+                                  "CREATE TABLE faults (id INTEGER PRIMARY KEY, name VARCHAR(10))"};
+  for (int I = 1; I <= Rows; ++I)
+    Sql.push_back("INSERT INTO faults VALUES (" + std::to_string(I) + ", 'n" + std::to_string(I) + "')");
+  test::ExecSql(Ds, Sql);
+}
+
+// The rows a table shows from its first to its last, sorted by id.
+TServerRows Shown(TODBCTable& T) {
+  TServerRows Seen;
+  for (T.First(); !T.Eof(); T.Next()) Seen.push_back({T.FieldByName("id")->AsString(), T.FieldByName("name")->AsString()});
+  std::sort(Seen.begin(), Seen.end(), [](const auto& A, const auto& B) { return std::stoi(A[0]) < std::stoi(B[0]); });
+  return Seen;
+}
+
+// Whether the server holds, for every change of the scenario, either the
+// row as it was or the row as changed, and every other row untouched:
+// nothing is written half, twice, or to another row.
+bool NothingHalfWritten(const TServerRows& Server) {
+  std::map<int, std::string> Names;
+  for (const auto& Row : Server) Names[std::stoi(Row[0])] = Row[1];
+  for (int Id = 1; Id <= Rows; ++Id) {
+    const auto Found = Names.find(Id);
+    const std::string Plain = "n" + std::to_string(Id);
+    if (Id == 5 && Found == Names.end()) continue;  // deleted
+    if (Found == Names.end()) return false;
+    if (Found->second != Plain && !(Id == 2 && Found->second == "e2")) return false;
+  }
+  for (const auto& [Id, Name] : Names)
+    if (Id > Rows && !(Id == 11 && (Name == "n11" || Name == "m11"))) return false;
+  return true;
+}
+
+TEST(FaultInjectionTest, EveryFailedCallOfAChangeLeavesNothingHalfWritten) {
+  const DataSource Ds = test::FreshSqlite();
+  const auto Scenario = [](TDriver& D) {
+    TODBCTable& T = *D.T().Table;
+    auto MoveTo = [&](int Id) {
+      D.Step([&] {
+        for (T.First(); !T.Eof() && D.T().Id() != Id; T.Next()) {
+        }
+      });
+    };
+    D.Step([&] { T.Open(); });
+    MoveTo(2);
+    D.Step([&] {
+      if (T.State() != dsEdit) T.Edit();
+      T.FieldByName("name")->SetAsString("e2");
+      T.Post();
+    });
+    D.Step([&] {
+      if (T.State() != dsInsert) T.Append();
+      T.FieldByName("id")->SetAsInteger(11);
+      T.FieldByName("name")->SetAsString("n11");
+      T.Post();
+    });
+    // The row inserted through the cursor is changed by a statement.
+    MoveTo(11);
+    D.Step([&] {
+      if (T.State() != dsEdit) T.Edit();
+      T.FieldByName("name")->SetAsString("m11");
+      T.Post();
+    });
+    MoveTo(5);
+    D.Step([&] { T.Delete(); });
+  };
+
+  std::vector<std::pair<std::string, int>> Points;
+  {
+    MakeFaultTable(Ds);
+    TSubject T(Ds, false);
+    TRun Run;
+    TDriver D(T, Run);
+    test::OdbcRecording Recording;
+    Scenario(D);
+    EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
+    std::map<std::string, int> Seen;
+    for (const OdbcCall& C : OdbcRecorder::Calls())
+      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+  }
+  ASSERT_FALSE(Points.empty());
+  for (const auto& [Function, Nth] : Points) {
+    for (const bool WithRecord : {true, false}) {
+      const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
+      SCOPED_TRACE(testing::Message() << Function << " #" << Nth << (WithRecord ? " with a record" : " without"));
+      MakeFaultTable(Ds);
+      TSubject T(Ds, false);
+      TRun Run;
+      TDriver D(T, Run);
+      {
+        test::OdbcRecording Recording;
+        test::OdbcInjection Rule;
+        Rule.function = Function;
+        Rule.nth = Nth;
+        Rule.rc = SQL_ERROR;
+        if (WithRecord) Rule.diagnostics = {{"HY000", Text, 1}};
+        const bool Releases = Function == "SQLFreeHandle" || Function == "SQLDisconnect" ||
+                              Function == "SQLFreeStmt" || Function == "SQLCloseCursor";
+        Rule.real = Releases ? test::RealCall::Make : test::RealCall::Skip;
+        OdbcRecorder::Inject(Rule);
+        Scenario(D);
+      }
+      const TServerRows Server = test::QuerySql(Ds, "SELECT id, name FROM faults ORDER BY id");
+      EXPECT_TRUE(NothingHalfWritten(Server)) << testing::PrintToString(Server);
+      // An open table shows what the server holds, every row once.
+      if (T.Table->GetActive()) {
+        try {
+          T.Table->Cancel();
+          EXPECT_EQ(Shown(*T.Table), Server);
+        } catch (const Exception& E) {
+          ADD_FAILURE() << "browsing after the failure: " << E.Message();
+        }
+      }
+      try {
+        T.Table->Close();
+      } catch (const Exception&) {
+      }
+      try {
+        T.Table->Open();
+        EXPECT_EQ(Shown(*T.Table), Server);
+      } catch (const Exception& E) {
+        ADD_FAILURE() << "opened again: " << E.Message();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zephrin
