@@ -379,5 +379,29 @@ TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   });
 }
 
+TEST(EditTest, NotNullAndTooLongValuesAreRefusedByTheServer) {
+  ForEachSource([](const DataSource& Ds) {
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_strict",
+                       "CREATE TABLE edit_strict (id INTEGER PRIMARY KEY, req VARCHAR(5) NOT NULL)"});
+    TableOn T(Ds, "edit_strict");
+    T.Table->Open();
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(1);
+    EXPECT_EQ(Refusal([&] { T.Table->Post(); }).first.substr(0, 2), "23");
+    EXPECT_EQ(T.Table->State(), dsInsert);
+    // SQLite keeps texts longer than declared.
+    if (!IsSqlite(Ds)) {
+      T.Table->FieldByName("req")->SetAsString("far too long");
+      EXPECT_EQ(Refusal([&] { T.Table->Post(); }).first, "22001");
+      EXPECT_EQ(T.Table->State(), dsInsert);
+    }
+    EXPECT_TRUE(ServerRows(Ds, "SELECT id FROM edit_strict").empty());
+    T.Table->FieldByName("req")->SetAsString("fine");
+    T.Table->Post();
+    EXPECT_EQ(ServerRows(Ds, "SELECT id, req FROM edit_strict"), (Rows{{"1", "fine"}}));
+    EXPECT_EQ(T.Table->RecordCount(), 1);
+  });
+}
+
 }  // namespace
 }  // namespace zephrin
