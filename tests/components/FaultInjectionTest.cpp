@@ -239,6 +239,21 @@ std::vector<std::pair<std::string, int>> CallsOf(const DataSource& Ds, const TSc
   return Points;
 }
 
+// The failure of the `Nth` call of `Function`, with one record carrying
+// `Text` or with none. Releases really happen (a failed release still ends
+// the handle's use); every other failed call has no effect.
+test::OdbcInjection FailureOf(const std::string& Function, int Nth, bool WithRecord, const std::string& Text) {
+  test::OdbcInjection Rule;
+  Rule.function = Function;
+  Rule.nth = Nth;
+  Rule.rc = SQL_ERROR;
+  if (WithRecord) Rule.diagnostics = {{"HY000", Text, 1}};
+  const bool Releases = Function == "SQLFreeHandle" || Function == "SQLDisconnect" || Function == "SQLFreeStmt" ||
+                        Function == "SQLCloseCursor";
+  Rule.real = Releases ? test::RealCall::Make : test::RealCall::Skip;
+  return Rule;
+}
+
 // `Ids` is what the scenario shows when nothing fails, or (when it gave up)
 // a beginning of it.
 bool ShowsRightRows(const std::vector<int>& Ids, const std::vector<int>& Expected, bool Stopped) {
@@ -267,17 +282,7 @@ TEST(FaultInjectionTest, EveryFailedCallLeavesRightRowsAndAReopenableTable) {
         TDriver D(T, Run);
         {
           test::OdbcRecording Recording;
-          test::OdbcInjection Rule;
-          Rule.function = Function;
-          Rule.nth = Nth;
-          Rule.rc = SQL_ERROR;
-          if (WithRecord) Rule.diagnostics = {{"HY000", Text, 1}};
-          // Releases really happen (a failed release still ends the
-          // handle's use); every other failed call has no effect.
-          const bool Releases = Function == "SQLFreeHandle" || Function == "SQLDisconnect" ||
-                                Function == "SQLFreeStmt" || Function == "SQLCloseCursor";
-          Rule.real = Releases ? test::RealCall::Make : test::RealCall::Skip;
-          OdbcRecorder::Inject(Rule);
+          OdbcRecorder::Inject(FailureOf(Function, Nth, WithRecord, Text));
           S.Run(D);
         }
         // The failure was reported with its text, or it was one the library
@@ -412,15 +417,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAChangeLeavesNothingHalfWritten) {
       TDriver D(T, Run);
       {
         test::OdbcRecording Recording;
-        test::OdbcInjection Rule;
-        Rule.function = Function;
-        Rule.nth = Nth;
-        Rule.rc = SQL_ERROR;
-        if (WithRecord) Rule.diagnostics = {{"HY000", Text, 1}};
-        const bool Releases = Function == "SQLFreeHandle" || Function == "SQLDisconnect" ||
-                              Function == "SQLFreeStmt" || Function == "SQLCloseCursor";
-        Rule.real = Releases ? test::RealCall::Make : test::RealCall::Skip;
-        OdbcRecorder::Inject(Rule);
+        OdbcRecorder::Inject(FailureOf(Function, Nth, WithRecord, Text));
         Scenario(D);
       }
       const TServerRows Server = test::QuerySql(Ds, "SELECT id, name FROM faults ORDER BY id");
