@@ -133,14 +133,24 @@ void PrintCustomer(zephrin::TODBCTable& t) {
             << (t.FieldByName("CITY")->IsNull() ? std::string("-") : t.FieldByName("CITY")->AsString()) << "\n";
 }
 
-void BrowseCustomers(const std::string& dsn) {
-  zephrin::TODBCDatabase db(nullptr);
+// Points `db` at the data source `dsn`, without a log-on dialog.
+void UseDataSource(zephrin::TODBCDatabase& db, const std::string& dsn) {
   db.SetDataSourceName(dsn);
   db.SetLoginPrompt(false);
+}
+
+// Makes `t` the component `name` on table `table` of `db`.
+void UseTable(zephrin::TODBCTable& t, const char* name, zephrin::TODBCDatabase& db, const char* table) {
+  t.SetName(name);
+  t.SetDataBase(&db);
+  t.SetTableName(table);
+}
+
+void BrowseCustomers(const std::string& dsn) {
+  zephrin::TODBCDatabase db(nullptr);
+  UseDataSource(db, dsn);
   zephrin::TODBCTable customers(nullptr);
-  customers.SetName("Customers");
-  customers.SetDataBase(&db);
-  customers.SetTableName("CUSTOMER");
+  UseTable(customers, "Customers", db, "CUSTOMER");
   customers.Open();
 
   std::cout << "\nFirst customers:\n";
@@ -179,16 +189,11 @@ bool MoveToId(zephrin::TODBCTable& t, int id) {
 // from the same sample data.
 void EditCustomers(const std::string& dsn) {
   zephrin::TODBCDatabase db(nullptr);
-  db.SetDataSourceName(dsn);
-  db.SetLoginPrompt(false);
+  UseDataSource(db, dsn);
   zephrin::TODBCTable customers(nullptr);
-  customers.SetName("Customers");
-  customers.SetDataBase(&db);
-  customers.SetTableName("CUSTOMER");
+  UseTable(customers, "Customers", db, "CUSTOMER");
   zephrin::TODBCTable orders(nullptr);
-  orders.SetName("Orders");
-  orders.SetDataBase(&db);
-  orders.SetTableName("ORDERS");
+  UseTable(orders, "Orders", db, "ORDERS");
   customers.Open();
   const int before = customers.RecordCount();
   db.StartTransaction();
@@ -248,8 +253,7 @@ void ListThroughComponents(const std::string& dsn) {
   zephrin::Session->GetDSNNames(names);
   std::cout << "Data sources:  " << names.CommaText() << "\n";
   zephrin::TODBCDatabase db(nullptr);
-  db.SetDataSourceName(dsn);
-  db.SetLoginPrompt(false);
+  UseDataSource(db, dsn);
   db.Open();
   zephrin::Session->GetTablesNames(&db, names);
   std::cout << "Tables:        " << names.CommaText() << "\n";
