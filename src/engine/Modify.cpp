@@ -619,9 +619,40 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
   // The row is deleted: a failed fetch of its block must not report the
   // delete as failed (another row would be deleted next); the block is
   // fetched again before its rows are served.
+  //
+  // The rows after it in the cached block move up one place, and only the
+  // row that comes into the block's last place is fetched: fetching the
+  // whole block again would cost a block of rows per deleted row (fetched
+  // row by row once holes are left). The block is fetched again whole where
+  // rows inserted through the cursor may fall into it, and where the result
+  // ends inside it.
+  const std::int16_t RowSetSize = FCache.RowSetSize();
+  const std::int32_t Base = FCache.Block() * RowSetSize;
+  const std::int32_t End = FCache.EndPos();
+  const bool CloseUp = RowSetSize > 1 && FChanges.AppendedCount() == 0 && !FCache.Stale() &&
+                       (End == TBlockCache::EndUnknown || End >= Base + RowSetSize);
   try {
-    RefetchBlock();
+    if (!CloseUp) {
+      RefetchBlock();
+      return Rc;
+    }
+    for (std::int16_t J = Row; J < RowSetSize - 1; ++J) std::memcpy(FCache.Row(J), FCache.Row(J + 1), Size);
+    std::int32_t Next = Base + RowSetSize;
+    if (FCache.HasHoles()) Next = FCache.MapRow(Next);
+    if (!FBound || FArrayActive) BindColumns(FRowBuffer.data(), TBindColumns::All);
+    const SQLRETURN Fetched = FetchRow(Next, false);
+    if (Fetched == SQL_NO_DATA) {
+      RefetchBlock();
+      return Rc;
+    }
+    if (!Succeeded(Fetched)) RaiseStatement(FStatement, Fetched);
+    unsigned char* Last = FCache.Row(RowSetSize - 1);
+    std::memcpy(Last, FRowBuffer.data(), Size);
+    StoreIndicators(Last, FIndicators.data());
+    if (FChanges.HasUpdated()) ServePostedImage(RowSetSize - 1, Next);
   } catch (const Exception&) {
+    FCache.FetchFailed(FCache.Place());
+    FOdbcRow = -1;
   }
   return Rc;
 }
