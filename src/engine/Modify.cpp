@@ -346,38 +346,39 @@ SQLRETURN TODBC::DeleteThroughCursor(std::int32_t Position) {
 
 // --- Statements of the engine's own --------------------------------------------
 
-// The statement for `Text`: the one prepared last when its text is the same
-// (and prepared statements outlive transactions), else a new one.
+// The statement for `Text`, made the first of `Own`: one prepared before
+// with the same text (where prepared statements outlive transactions), else
+// a new one, which takes the place of the one used longest ago.
 SQLHSTMT TODBC::Prepared(TOwnStatement& Own, const std::string& Text) {
-  if (Own.Handle && Own.Text == Text && FKeepStatements) {
-    SQLFreeStmt(Own.Handle.Handle(), SQL_CLOSE);
-    SQLFreeStmt(Own.Handle.Handle(), SQL_RESET_PARAMS);
-    return Own.Handle.Handle();
+  auto& Texts = Own.Texts;
+  const auto Found = std::find_if(Texts.begin(), Texts.end(), [&](const auto& P) { return P.Text == Text; });
+  if (Found != Texts.end() && FKeepStatements) {
+    std::rotate(Texts.begin(), Found, Found + 1);
+    const SQLHSTMT Statement = Texts.front().Handle.Handle();
+    SQLFreeStmt(Statement, SQL_CLOSE);
+    SQLFreeStmt(Statement, SQL_RESET_PARAMS);
+    return Statement;
   }
-  Own.Text.clear();
-  Own.Handle = TStatement(FConnection);
-  const SQLHSTMT Statement = Own.Handle.Handle();
-  try {
-    Strict(SQLPrepare(Statement, TextArg(Text), SQL_NTS), SQL_HANDLE_STMT, Statement, "SQLPrepare");
-  } catch (...) {
-    Own.Handle = TStatement();
-    throw;
-  }
-  Own.Text = Text;
+  if (Found != Texts.end()) Texts.erase(Found);
+  TStatement Handle(FConnection);
+  const SQLHSTMT Statement = Handle.Handle();
+  Strict(SQLPrepare(Statement, TextArg(Text), SQL_NTS), SQL_HANDLE_STMT, Statement, "SQLPrepare");
+  if (Texts.size() >= TOwnStatement::Kept) Texts.pop_back();
+  Texts.insert(Texts.begin(), TOwnStatement::TPrepared{std::move(Handle), Text});
   return Statement;
 }
 
-// Executes the statement bound last; answers the number of rows it changed
-// (-1 when the driver does not say). A statement that failed is released.
+// Executes the first statement of `Own`, bound last; answers the number of
+// rows it changed (-1 when the driver does not say). A statement that failed
+// is released.
 SQLLEN TODBC::RunPrepared(TOwnStatement& Own) {
-  const SQLHSTMT Statement = Own.Handle.Handle();
+  const SQLHSTMT Statement = Own.Texts.front().Handle.Handle();
   const SQLRETURN Rc = SQLExecute(Statement);
   if (Rc == SQL_NO_DATA) return 0;
   try {
     Strict(Rc, SQL_HANDLE_STMT, Statement, "SQLExecute");
   } catch (...) {
-    Own.Handle = TStatement();
-    Own.Text.clear();
+    Own.Texts.erase(Own.Texts.begin());
     throw;
   }
   SQLLEN Count = -1;
@@ -407,6 +408,25 @@ void TODBC::RequireSingleMatch(const std::string& Condition, const std::vector<i
     RaiseEngineError("21000", "The row of '" + FName + "' cannot be changed: " + std::to_string(Count) +
                                   " rows hold the same values, and the table has no primary key or row "
                                   "identifier that tells them apart; nothing was changed");
+}
+
+// Makes the positioned `Text` (an update or delete of cursor `CursorName`)
+// find the row at `Place`: a driver that carries out such statements
+// (`DriverPositions`) gets the text as it is, with the cursor on the row;
+// otherwise the positioned clause becomes the row's condition on its key
+// and old values `Old`, whose parameters are answered (none in the first
+// case). A row found by its values alone is checked to be the only one.
+row_statements::TRowCondition TODBC::AimAtRow(TRowPlace Place, bool DriverPositions, const unsigned char* Old,
+                                              const std::string& CursorName, std::string& Text) {
+  if (DriverPositions && !Place.Appended) {
+    PositionForChange(Place.Index);
+    Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
+    return {};
+  }
+  row_statements::TRowCondition Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
+  if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
+  Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
+  return Condition;
 }
 
 SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
@@ -450,15 +470,7 @@ SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, co
 
   const std::string CursorName = PositionedName();
   std::string Text = row_statements::UpdateText(FName, Names, CursorName);
-  row_statements::TRowCondition Condition;
-  if (FPositionedUpdate && !Place.Appended) {
-    PositionForChange(Place.Index);
-    Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
-  } else {
-    Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
-    if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
-    Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
-  }
+  const row_statements::TRowCondition Condition = AimAtRow(Place, FPositionedUpdate, Old, CursorName, Text);
   const SQLHSTMT Statement = Prepared(FUpdateStatement, Text);
   std::vector<SQLLEN> Indicators(Names.size() + Condition.Bound.size());
   SQLUSMALLINT Number = 1;
@@ -481,15 +493,7 @@ SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, co
 SQLRETURN TODBC::DeleteByStatement(TRowPlace Place, const unsigned char* Old) {
   const std::string CursorName = PositionedName();
   std::string Text = row_statements::DeleteText(FName, CursorName);
-  row_statements::TRowCondition Condition;
-  if (FPositionedDelete && !Place.Appended) {
-    PositionForChange(Place.Index);
-    Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
-  } else {
-    Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
-    if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
-    Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
-  }
+  const row_statements::TRowCondition Condition = AimAtRow(Place, FPositionedDelete, Old, CursorName, Text);
   const SQLHSTMT Statement = Prepared(FDeleteStatement, Text);
   std::vector<SQLLEN> Indicators(Condition.Bound.size());
   for (std::size_t I = 0; I < Condition.Bound.size(); ++I)

@@ -4,6 +4,7 @@
 // server holds afterwards is read through a separate plain ODBC connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <string>
@@ -400,6 +401,64 @@ TEST(EditTest, NotNullAndTooLongValuesAreRefusedByTheServer) {
     T.Table->Post();
     EXPECT_EQ(ServerRows(Ds, "SELECT id, req FROM edit_strict"), (Rows{{"1", "fine"}}));
     EXPECT_EQ(T.Table->RecordCount(), 1);
+  });
+}
+
+// Deletes at every place of a block (its first, inner and last row, the
+// result's first and last), with rows posted before that move into the
+// block afterwards: after each, the current row is the one that followed,
+// reading on shows the rest, and the table shows what the server holds.
+TEST(EditTest, DeletesAnywhereInABlockKeepTableAndServerInStep) {
+  ForEachSource([](const DataSource& Ds) {
+    for (const std::int16_t RowSet : {1, 3, 4, 20}) {
+      SCOPED_TRACE(testing::Message() << "rows per block " << RowSet);
+      std::vector<std::string> Sql{"DROP TABLE IF EXISTS edit_close_up",
+                                   "CREATE TABLE edit_close_up (id INTEGER PRIMARY KEY, name VARCHAR(20))"};
+      for (int I = 1; I <= 30; ++I)
+        Sql.push_back("INSERT INTO edit_close_up VALUES (" + std::to_string(I) + ", 'n" + std::to_string(I) + "')");
+      test::ExecSql(Ds, Sql);
+      TableOn T(Ds, "edit_close_up");
+      T.Table->SetRowSetSize(RowSet);
+      T.Table->Open();
+      for (const int Id : {5, 6, 9, 13, 30}) {
+        MoveToId(*T.Table, Id);
+        T.Table->Edit();
+        T.Table->FieldByName("name")->SetAsString("u" + std::to_string(Id));
+        T.Table->Post();
+      }
+      auto Shown = [&] {
+        Rows Seen;
+        for (T.Table->First(); !T.Table->Eof(); T.Table->Next())
+          Seen.push_back({T.Table->FieldByName("id")->AsString(), T.Table->FieldByName("name")->AsString()});
+        return Seen;
+      };
+      std::vector<int> Ids = ServerIds(Ds, "edit_close_up");
+      for (const int Id : {1, 4, 8, 12, 7, 30, 29, 2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "deleting " << Id);
+        MoveToId(*T.Table, Id);
+        T.Table->Delete();
+        const auto At = std::find(Ids.begin(), Ids.end(), Id);
+        const bool WasLast = At + 1 == Ids.end();
+        const int Next = WasLast ? -1 : *(At + 1);
+        Ids.erase(At);
+        EXPECT_EQ(T.Id(), WasLast ? Ids.back() : Next);
+        std::vector<int> Rest;
+        for (; !T.Table->Eof(); T.Table->Next()) Rest.push_back(T.Id());
+        EXPECT_EQ(Rest, std::vector<int>(std::find(Ids.begin(), Ids.end(), WasLast ? Ids.back() : Next), Ids.end()));
+        EXPECT_EQ(Shown(), ServerRows(Ds, "SELECT id, name FROM edit_close_up ORDER BY id"));
+        EXPECT_EQ(T.Table->RecordCount(), static_cast<int>(Ids.size()));
+      }
+      // Then from the first row until the table is empty.
+      T.Table->First();
+      while (!T.Table->IsEmpty()) {
+        T.Table->Delete();
+        Ids.erase(Ids.begin());
+        if (!Ids.empty()) {
+          ASSERT_EQ(T.Id(), Ids.front());
+        }
+      }
+      EXPECT_TRUE(ServerIds(Ds, "edit_close_up").empty());
+    }
   });
 }
 

@@ -26,6 +26,7 @@ namespace zephrin {
 
 namespace row_statements {
 struct TRowIdentity;
+struct TRowCondition;
 }
 
 /// Cursor properties handed to the dataset (417 bytes; unlisted bytes 0):
@@ -376,11 +377,16 @@ class TODBC {
     // Its index among those rows, else the driver's 1-based result position.
     std::int32_t Index;
   };
-  // A statement of the cursor's own on its connection, prepared once per
-  // text.
+  // Statements of the cursor's own on its connection for one kind of
+  // change, prepared once per text: the last few texts are kept, most
+  // recently used first (a row's nulls change the text of its condition).
   struct TOwnStatement {
-    TStatement Handle;
-    std::string Text;
+    struct TPrepared {
+      TStatement Handle;
+      std::string Text;
+    };
+    static constexpr std::size_t Kept = 4;
+    std::vector<TPrepared> Texts;
   };
   void LearnChangeShape();
   const row_statements::TRowIdentity& Identity();
@@ -407,6 +413,8 @@ class TODBC {
   SQLRETURN InsertByStatement(const unsigned char* Record);
   SQLRETURN UpdateByStatement(TRowPlace Place, const unsigned char* Old, const unsigned char* Record);
   SQLRETURN DeleteByStatement(TRowPlace Place, const unsigned char* Old);
+  row_statements::TRowCondition AimAtRow(TRowPlace Place, bool DriverPositions, const unsigned char* Old,
+                                         const std::string& CursorName, std::string& Text);
   void RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound, const unsigned char* Old);
   SQLHSTMT Prepared(TOwnStatement& Own, const std::string& Text);
   SQLLEN RunPrepared(TOwnStatement& Own);
