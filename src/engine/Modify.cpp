@@ -135,6 +135,15 @@ void TODBC::LearnChangeShape() {
     FCursorChangesSkipBegin = Sqlite;
     FCursorChangesNeedKey = Sqlite;
   }
+  // psqlODBC rolls back the whole transaction when a change through an
+  // updatable cursor fails (a duplicate key, a refused update): the work
+  // before it is gone and the commit reports success. Its rows are changed
+  // by the engine's statements, which it guards statement by statement.
+  SQLCHAR Driver[64] = {};
+  if (Succeeded(SQLGetInfo(FConnection, SQL_DRIVER_NAME, Driver, sizeof Driver, &Length))) {
+    Driver[sizeof Driver - 1] = 0;
+    FCursorChangesLoseTransaction = std::string(reinterpret_cast<const char*>(Driver)).find("psqlodbc") == 0;
+  }
   FShapeKnown = true;
 }
 
@@ -191,7 +200,7 @@ TRowChanges::TRow TODBC::PostedRow(const unsigned char* Record, bool Inserted) c
 
 // Whether the row at `Place` is changed through the cursor's own statement.
 bool TODBC::ChangesThroughCursor(TRowPlace Place) {
-  if (FCursorMode != cmSetPos || Place.Appended) return false;
+  if (FCursorMode != cmSetPos || FCursorChangesLoseTransaction || Place.Appended) return false;
   return !FCursorChangesNeedKey || Identity().Kind != TRowIdentity::AllValues;
 }
 
@@ -548,7 +557,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   FreshenBlock();
   // The new row goes after the last one: the rows are counted first.
   if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
-  const bool ThroughCursor = FCursorMode == cmSetPos;
+  const bool ThroughCursor = FCursorMode == cmSetPos && !FCursorChangesLoseTransaction;
   bool Kept = !(ThroughCursor && FShowsOwnAdditions);
   SQLRETURN Rc;
   if (ThroughCursor && FCache.RecordCount() == 0) {

@@ -380,6 +380,34 @@ TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   });
 }
 
+// A change the server refuses inside a transaction: the work before it is
+// committed, or the commit says the transaction was lost; it never reports
+// success for work that is gone.
+TEST(EditTest, RefusedPostInATransactionNeverLosesWorkSilently) {
+  ForEachSource([](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_refused_tx", 3);
+    TableOn T(Ds, "edit_refused_tx");
+    T.Table->Open();
+    T.Db->StartTransaction();
+    MoveToId(*T.Table, 1);
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("kept");
+    T.Table->Post();
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(2);
+    EXPECT_EQ(Refusal([&] { T.Table->Post(); }).first.substr(0, 2), "23");
+    T.Table->Cancel();
+    bool Lost = false;
+    try {
+      T.Db->Commit();
+    } catch (const ETransactionLost&) {
+      Lost = true;
+    }
+    const std::string Name = ServerRows(Ds, "SELECT name FROM edit_refused_tx WHERE id = 1")[0][0];
+    EXPECT_EQ(Name, Lost ? "name1" : "kept") << (Lost ? "lost" : "committed");
+  });
+}
+
 TEST(EditTest, NotNullAndTooLongValuesAreRefusedByTheServer) {
   ForEachSource([](const DataSource& Ds) {
     test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_strict",

@@ -463,6 +463,8 @@ class TODBC {
   bool FWritesIgnoredColumns = false;
   bool FCursorChangesSkipBegin = false;
   bool FCursorChangesNeedKey = false;
+  // psqlODBC loses the transaction when a change through its cursor fails.
+  bool FCursorChangesLoseTransaction = false;
   // How the engine's statements find a row; asked of the catalog once.
   std::shared_ptr<const row_statements::TRowIdentity> FIdentity;
   TOwnStatement FInsertStatement;
