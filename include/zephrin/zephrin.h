@@ -75,6 +75,7 @@
 #include "zephrin/components/Param.h"
 #include "zephrin/components/ParamList.h"
 #include "zephrin/components/Params.h"
+#include "zephrin/components/Query.h"
 #include "zephrin/components/Session.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"

@@ -104,6 +104,13 @@ void TODBCDataSet::SetReadOnly(bool Value) {
 
 void TODBCDataSet::SetCursor(std::unique_ptr<TODBC> Value) { FCursor = std::move(Value); }
 
+void TODBCDataSet::SetHandle(TStatement Value) { FHandle = std::move(Value); }
+
+void TODBCDataSet::ReleaseHandle() {
+  FCursor.reset();
+  FHandle.Free();
+}
+
 std::shared_ptr<IProvider> TODBCDataSet::GetProvider() {
   if (!FProvider) {
     if (!CreateProviderProc) DatabaseError(SNoProvider);
@@ -131,7 +138,10 @@ void TODBCDataSet::OpenCursor(bool InfoQuery) {
     ExecDirect();
     return;
   }
-  FHandle = TStatement::Adopt(CreateHandle());
+  // A descendant that prepared its statement before the open hands back the
+  // one the dataset holds already.
+  const SQLHSTMT Created = CreateHandle();
+  if (Created != FHandle.Handle()) FHandle = TStatement::Adopt(Created);
   if (!FHandle) DatabaseError(SHandleError);
   // Statements of a connection that cannot scroll are forward-only (they
   // were prepared so); the dataset then keeps the unidirectional rules.
@@ -216,7 +226,10 @@ void TODBCDataSet::CloseCursor() {
   // The handle is gone whatever its release answers, and the usage flags
   // go with it: a failure of the release is raised after both.
   std::exception_ptr Failure;
-  if (!FExecPending && FHandle) {
+  if (!FExecPending && FHandle && KeepsStatement()) {
+    // The statement stays prepared for the next open: only its result goes.
+    SQLCloseCursor(FHandle.Handle());
+  } else if (!FExecPending && FHandle) {
     try {
       DestroyHandle();
     } catch (...) {

@@ -162,10 +162,15 @@ namespace {
 // The SQL type a value of the column is sent as. Some drivers describe a
 // column with a C type code (SQLite's BIGINT answers -25); such columns are
 // sent as the SQL type of that C type.
+// MariaDB's connector refuses a time with a fraction of a second as a time
+// (22008, datetime field overflow): times go as text, which every server
+// takes.
 SQLSMALLINT ParameterSqlType(const TColumnDesc& D) {
   switch (D.SqlType()) {
     case SQL_C_SBIGINT:
     case SQL_C_UBIGINT: return SQL_BIGINT;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
     case 0: return SQL_VARCHAR;
     default: return D.SqlType();
   }
@@ -200,8 +205,6 @@ void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& L
       break;
     case SQL_TYPE_DATE:
     case SQL_DATE: ColumnSize = 10; break;
-    case SQL_TYPE_TIME:
-    case SQL_TIME:
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
       ColumnSize = std::max<std::size_t>(Length, 8);

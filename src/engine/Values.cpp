@@ -465,6 +465,10 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
 int TODBC::SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void* Value) {
   const TColumnDesc& D = FieldColumn(FieldNo);
   if (D.Updatable() == 0) return 0;
+  return WriteValue(D, ColumnName(FieldNo - 1), Record, Value);
+}
+
+int TODBC::WriteValue(const TColumnDesc& D, const std::string& Name, unsigned char* Record, const void* Value) {
   const TFieldClass Class = D.FieldClass();
   if (Class == fcBLOB || Class == fcUNKNOWN) return 0;  // long values go through pending entries
   unsigned char* Area = Record + D.DataOffset();
@@ -474,7 +478,6 @@ int TODBC::SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void
     return 0;
   }
   const auto* In = static_cast<const unsigned char*>(Value);
-  const std::string& Name = ColumnName(FieldNo - 1);
   switch (Class) {
     case fcZSTRING: {
       // An empty text is a value: its slot says so, and it is sent as ''.

@@ -40,11 +40,12 @@ void MakeEditTable(const DataSource& Ds, const std::string& Name, int Rows) {
   const std::string Memo = IsMaria(Ds) ? "LONGTEXT" : "TEXT";
   const std::string Bin = IsMaria(Ds) ? "LONGBLOB" : IsSqlite(Ds) ? "BLOB" : "BYTEA";
   const std::string Float = IsMaria(Ds) || IsSqlite(Ds) ? "DOUBLE" : "DOUBLE PRECISION";
+  const std::string Time = IsMaria(Ds) ? "TIME(3)" : "TIME";
   std::vector<std::string> Sql = {"DROP TABLE IF EXISTS " + Name,
                                   "CREATE TABLE " + Name +
                                       " (id INTEGER PRIMARY KEY, name VARCHAR(40), empty VARCHAR(10), "
                                       "amount DECIMAL(12,2), big DECIMAL(30,10), f " +
-                                      Float + ", d DATE, ts " + Ts + " NULL, memo " + Memo + ", bin " + Bin + ")"};
+                                      Float + ", d DATE, ts " + Ts + " NULL, memo " + Memo + ", bin " + Bin + ", t " + Time + ")"};
   for (int I = 1; I <= Rows; ++I) {
     const std::string N = std::to_string(I);
     Sql.push_back("INSERT INTO " + Name + " (id, name, empty, amount, big, f, d, ts, memo) VALUES (" + N + ", 'name" +
@@ -114,6 +115,7 @@ TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
     T.Table->FieldByName("f")->SetAsFloat(-1.0 / 3.0);
     T.Table->FieldByName("d")->SetAsDateTime(EncodeDate(2025, 6, 30));
     T.Table->FieldByName("ts")->SetAsDateTime(EncodeDate(2025, 6, 30) + EncodeTime(12, 34, 56, 789));
+    T.Table->FieldByName("t")->SetAsDateTime(EncodeTime(23, 59, 58, 123));
     EXPECT_EQ(T.Table->FieldByName("name")->OldValue().AsString(), "name2");
     T.Table->Post();
     EXPECT_EQ(T.Table->State(), dsBrowse);
@@ -126,7 +128,8 @@ TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
     EXPECT_EQ(std::stod(Server[0][2]), 99.99);
     EXPECT_EQ(Server[0][3], "2025-06-30");
     EXPECT_EQ(Server[0][4].substr(0, 23), "2025-06-30 12:34:56.789");
-    EXPECT_EQ(Server[0][5], "memo2") << ServerRows(Ds, "SELECT memo FROM edit_values WHERE id = 1")[0][0];
+    EXPECT_EQ(Server[0][5], "memo2");
+    EXPECT_EQ(ServerRows(Ds, "SELECT t FROM edit_values WHERE id = 2")[0][0].substr(0, 12), "23:59:58.123");
     // SQLite keeps decimals of more than 15 digits as REAL.
     if (!IsSqlite(Ds)) {
       EXPECT_EQ(ServerRows(Ds, "SELECT big FROM edit_values WHERE id = 2")[0][0], "98765432109876543210.0123456789");

@@ -316,6 +316,14 @@ class TODBCDataSet : public TDataSet {
   void SetStatementText(std::string Value) { FStatementText = std::move(Value); }
   /// Hands the engine cursor to the dataset (from `CreateHandle`).
   void SetCursor(std::unique_ptr<TODBC> Value);
+  /// Hands a statement prepared before the open to the dataset, which owns
+  /// it from then on; `CreateHandle` answers it at the open.
+  void SetHandle(TStatement Value);
+  /// Releases the engine cursor, then the statement, while closed.
+  void ReleaseHandle();
+  /// Whether a close keeps the statement prepared (closing only its
+  /// result) for the next open; the base keeps none.
+  virtual bool KeepsStatement() const { return false; }
   bool Updatable() const { return FUpdatable; }
   /// Whether the open cursor only moves forward.
   bool ForwardOnly() const { return FForwardOnly; }

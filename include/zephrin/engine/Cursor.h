@@ -324,6 +324,10 @@ class TODBC {
   /// an exact decimal with its digits unchanged. A value that does not fit
   /// its column raises `EDatabaseError`.
   int SetFieldValue(std::int16_t FieldNo, unsigned char* Record, const void* Value);
+  /// The same conversion into the area that descriptor `D` (of a column or
+  /// a parameter, named `Name` in errors) gives in `Record`, whatever its
+  /// updatable value.
+  static int WriteValue(const TColumnDesc& D, const std::string& Name, unsigned char* Record, const void* Value);
   /// Whether column `FieldNo` of the record holds a fetched value that its
   /// data area holds only cut: such a value must not be written back.
   /// Writing the column (`SetFieldValue`) replaces it.
