@@ -80,3 +80,4 @@
 #include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"
 #include "zephrin/components/UpdateObject.h"
+#include "zephrin/components/UpdateSQL.h"

@@ -13,7 +13,11 @@ namespace zephrin {
 
 // --- Whether changes are allowed ------------------------------------------------
 
-bool TODBCDataSet::GetCanModify() { return FUpdatable && !FReadOnly && FCursor && FCursor->CanModify(); }
+// A read-only dataset with an update object is changed by the object's
+// statements.
+bool TODBCDataSet::GetCanModify() {
+  return FUpdatable && (FUpdateObject != nullptr || !FReadOnly) && FCursor && FCursor->CanModify();
+}
 
 void TODBCDataSet::SetCachedUpdates(bool Value) {
   if (State() == dsInactive && FReadOnly) {
@@ -33,19 +37,41 @@ void TODBCDataSet::InternalEdit() {
   KeepOldRecord();
 }
 
+// With an update object the object's statement writes the record, and the
+// cursor shows it as written; without one the cursor writes it.
 void TODBCDataSet::InternalPost() {
   auto* Record = reinterpret_cast<unsigned char*>(ActiveBuffer());
-  if (State() == dsEdit)
+  const bool Editing = State() == dsEdit;
+  if (FUpdateObject != nullptr) {
+    FUpdateObject->Apply(Editing ? ukModify : ukInsert);
+    if (Editing)
+      FCursor->ShowUpdatedRow(Record);
+    else
+      FCursor->ShowInsertedRow(Record);
+  } else if (Editing) {
     FCursor->UpdateRow(Record);
-  else
+  } else {
     FCursor->InsertRow(Record);
+  }
 }
 
 void TODBCDataSet::InternalAddRecord(TRecordBuffer Buffer, bool /*Append*/) {
+  if (FUpdateObject != nullptr) {
+    FUpdateObject->Apply(ukInsert);
+    FCursor->ShowInsertedRow(reinterpret_cast<unsigned char*>(Buffer));
+    return;
+  }
   FCursor->InsertRow(reinterpret_cast<unsigned char*>(Buffer));
 }
 
-void TODBCDataSet::InternalDelete() { FCursor->DeleteRow(UniDirectional()); }
+void TODBCDataSet::InternalDelete() {
+  if (FUpdateObject != nullptr) {
+    FUpdateObject->Apply(ukDelete);
+    FCursor->ShowDeletedRow();
+    return;
+  }
+  FCursor->DeleteRow(UniDirectional());
+}
 
 void TODBCDataSet::InternalCancel() {
   if (FCursor) FCursor->ClearPendingBlobs();

@@ -221,7 +221,7 @@ void TODBCQuery::DestroyHandle() {
 
 bool TODBCQuery::KeepsStatement() const { return (UsageFlags() & (1u << dfPrepared)) != 0; }
 
-bool TODBCQuery::GetCanModify() { return TODBCDataSet::GetCanModify() && !ReadOnly() && FHasTable; }
+bool TODBCQuery::GetCanModify() { return TODBCDataSet::GetCanModify() && (UpdateObject() != nullptr || FHasTable); }
 
 void TODBCQuery::Disconnect() {
   Close();

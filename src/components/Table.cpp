@@ -53,7 +53,7 @@ SQLHSTMT TODBCTable::GetHandle() {
 
 void TODBCTable::DestroyHandle() { TODBCDataSet::DestroyHandle(); }
 
-bool TODBCTable::GetCanModify() { return TODBCDataSet::GetCanModify() && !ReadOnly(); }
+bool TODBCTable::GetCanModify() { return TODBCDataSet::GetCanModify(); }
 
 TDataSource* TODBCTable::GetDataSource() { return FMasterLink ? FMasterLink->DataSource() : nullptr; }
 

@@ -596,33 +596,48 @@ SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
   const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc =
       ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
-  // The row is changed: the cursor serves the new values from now on.
+  KeepUpdatedRow(Place, Row, Record, ThroughCursor && FShowsOwnUpdates);
+  return Rc;
+}
+
+// The row at `Place` (block row `Row`) holds `Record` now: the cursor serves
+// the new values from now on, keeping them itself unless the driver shows
+// them (`ShownByDriver`).
+void TODBC::KeepUpdatedRow(TRowPlace Place, std::int16_t Row, const unsigned char* Record, bool ShownByDriver) {
   if (Place.Appended) {
     TRowChanges::TRow& Kept = FChanges.Appended(Place.Index);
     TRowChanges::TRow Posted = PostedRow(Record, false);
     for (std::size_t K = 0; K < Posted.Long.size(); ++K)
       if (Posted.Long[K].State == TRowChanges::TLongValue::FromDriver) Posted.Long[K] = Kept.Long[K];
     Kept = std::move(Posted);
-  } else if (!(ThroughCursor && FShowsOwnUpdates)) {
+  } else if (!ShownByDriver) {
     FChanges.SetUpdated(Place.Index, PostedRow(Record, false));
   }
-  std::memcpy(FCache.Row(Row), Record, Size);
+  std::memcpy(FCache.Row(Row), Record, static_cast<std::size_t>(FCache.RecordSize()));
   FPending.Clear();
-  return Rc;
 }
 
 SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
   const std::int16_t Row = RowToChange();
   LearnChangeShape();
-  const std::int32_t Position = FCache.Position();
-  const TRowPlace Place = PlaceOf(Position);
+  const TRowPlace Place = PlaceOf(FCache.Position());
   const auto Size = static_cast<std::size_t>(FCache.RecordSize());
   const std::vector<unsigned char> Old(FCache.Row(Row), FCache.Row(Row) + Size);
   const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc = ThroughCursor ? DeleteThroughCursor(Place.Index) : DeleteByStatement(Place, Old.data());
+  ForgetDeletedRow(Place, Row, ThroughCursor && FShowsOwnDeletions);
+  return Rc;
+}
+
+// The row at `Place` (block row `Row`, the current one) is deleted: it leaves
+// the result (a hole where the driver goes on delivering it, unless
+// `ShownByDriver`), and the cached block closes up.
+void TODBC::ForgetDeletedRow(TRowPlace Place, std::int16_t Row, bool ShownByDriver) {
+  const std::int32_t Position = FCache.Position();
+  const auto Size = static_cast<std::size_t>(FCache.RecordSize());
   if (Place.Appended) {
     FChanges.RemoveAppended(Place.Index);
-  } else if (!(ThroughCursor && FShowsOwnDeletions)) {
+  } else if (!ShownByDriver) {
     // The driver goes on delivering the row: it becomes a hole.
     FChanges.ForgetUpdated(Place.Index);
     FCache.RecordDeletedRow(Position + 1);
@@ -647,7 +662,7 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
   try {
     if (!CloseUp) {
       RefetchBlock();
-      return Rc;
+      return;
     }
     for (std::int16_t J = Row; J < RowSetSize - 1; ++J) std::memcpy(FCache.Row(J), FCache.Row(J + 1), Size);
     std::int32_t Next = Base + RowSetSize;
@@ -656,7 +671,7 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
     const SQLRETURN Fetched = FetchRow(Next, false);
     if (Fetched == SQL_NO_DATA) {
       RefetchBlock();
-      return Rc;
+      return;
     }
     if (!Succeeded(Fetched)) RaiseStatement(FStatement, Fetched);
     unsigned char* Last = FCache.Row(RowSetSize - 1);
@@ -667,7 +682,26 @@ SQLRETURN TODBC::DeleteRow(bool /*UniDirectional*/) {
     FCache.FetchFailed(FCache.Place());
     FOdbcRow = -1;
   }
-  return Rc;
+}
+
+// --- Rows changed by other statements -------------------------------------------
+
+void TODBC::ShowUpdatedRow(const unsigned char* Record) {
+  const std::int16_t Row = RowToChange();
+  KeepUpdatedRow(PlaceOf(FCache.Position()), Row, Record, false);
+}
+
+void TODBC::ShowInsertedRow(const unsigned char* Record) {
+  if (!FCache.Ready()) RaiseEngineError("HY010", "Rows are inserted into '" + FName + "' before its rows are fetched");
+  FreshenBlock();
+  if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
+  KeepInsertedRow(Record, true);
+  FPending.Clear();
+}
+
+void TODBC::ShowDeletedRow() {
+  const std::int16_t Row = RowToChange();
+  ForgetDeletedRow(PlaceOf(FCache.Position()), Row, false);
 }
 
 }  // namespace zephrin

@@ -286,8 +286,9 @@ class TODBCDataSet : public TDataSet {
   // or deleted, through the engine cursor.
 
   /// Whether the open cursor accepts changes: it was opened for changes,
-  /// the dataset is not read-only, and its connection changes rows of a
-  /// scrolling cursor (a connection in cursor mode `cmNone` does not).
+  /// the dataset is not read-only (or has an update object, whose
+  /// statements then write its changes), and its connection changes rows of
+  /// a scrolling cursor (a connection in cursor mode `cmNone` does not).
   bool GetCanModify() override;
   /// Refreshes the record from the cursor's cached row, keeps a copy of it
   /// for the old values, and empties its blob cache.
@@ -295,9 +296,9 @@ class TODBCDataSet : public TDataSet {
   /// Discards the long values written through blob streams during the
   /// cancelled edit, so that they never reach another record.
   void InternalCancel() override;
-  /// Updates the current row (`dsEdit`) or inserts the record; the data
-  /// source's refusal raises `EODBCError` and leaves the record in its
-  /// state with the values entered.
+  /// Updates the current row (`dsEdit`) or inserts the record, through the
+  /// update object's statement when there is one; the data source's refusal
+  /// raises and leaves the record in its state with the values entered.
   void InternalPost() override;
   void InternalDelete() override;
   /// Inserts the record; where it goes is the data source's affair.

@@ -40,7 +40,9 @@ class TBinaryPropertyFiler;
 /// inserts and deletes through the dataset (`Edit`, `Post`, ...) on the
 /// table `UpdateTable` names, or, without one, on the table the driver
 /// reports for every result column; a result of several tables (a join)
-/// stays read-only. `Prepare` keeps the statement prepared across `Close`
+/// stays read-only. A query with an update object (`SetUpdateObject`, a
+/// `TODBCUpdateSQL`) is changed through the object's statements instead,
+/// also when it is not live. `Prepare` keeps the statement prepared across `Close`
 /// and `Open` (the parameters are sent again at each open); without it
 /// every open prepares the text anew.
 ///

@@ -44,7 +44,7 @@ class TODBCTable : public TODBCDataSet {
   TODBCMasterDataLink& MasterLink() { return *FMasterLink; }
 
  protected:
-  /// Read/write cursor and not `ReadOnly`.
+  /// Read/write cursor and not `ReadOnly` (or an update object).
   bool GetCanModify() override;
   /// Raises "Missing TableName property" without a table name; else
   /// `GetHandle`.

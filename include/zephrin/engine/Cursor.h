@@ -292,6 +292,16 @@ class TODBC {
   /// Deletes the current row, the same ways, and fetches the cached block
   /// again; the rows after it move up by one.
   SQLRETURN DeleteRow(bool UniDirectional);
+  /// The current row was changed to `Record` by another statement of the
+  /// application (an update object's): the cursor shows the new values, as
+  /// after `UpdateRow`, without writing anything.
+  void ShowUpdatedRow(const unsigned char* Record);
+  /// A row holding `Record` was inserted by another statement: the cursor
+  /// counts it and shows it after its last row, as after `InsertRow`.
+  void ShowInsertedRow(const unsigned char* Record);
+  /// The current row was deleted by another statement: it leaves the
+  /// result, as after `DeleteRow`.
+  void ShowDeletedRow();
   /// The rows posted since the statement was last executed that the
   /// driver's cursor does not show itself.
   const TRowChanges& Changes() const { return FChanges; }
@@ -398,6 +408,8 @@ class TODBC {
   std::int16_t RowToChange();
   TRowChanges::TRow PostedRow(const unsigned char* Record, bool Inserted) const;
   void KeepInsertedRow(const unsigned char* Record, bool Inserted);
+  void KeepUpdatedRow(TRowPlace Place, std::int16_t Row, const unsigned char* Record, bool ShownByDriver);
+  void ForgetDeletedRow(TRowPlace Place, std::int16_t Row, bool ShownByDriver);
   bool ChangesThroughCursor(TRowPlace Place);
   void BeginBeforeCursorChange();
   void PositionForChange(std::int32_t Position);
