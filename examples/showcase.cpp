@@ -245,6 +245,37 @@ void EditCustomers(const std::string& dsn) {
   db.Close();
 }
 
+// Runs a parameterized query on the demo database: the orders of one
+// customer, and a count of the orders above an amount.
+void QueryOrders(const std::string& dsn) {
+  zephrin::TODBCDatabase db(nullptr);
+  UseDataSource(db, dsn);
+  zephrin::TODBCQuery orders(nullptr);
+  orders.SetName("Orders");
+  orders.SetDataBase(&db);
+  orders.SQL().SetText(
+      "SELECT o.ID, o.ORDERED, o.AMOUNT, c.NAME FROM ORDERS o JOIN CUSTOMER c ON c.ID = o.CUSTOMER_ID "
+      "WHERE o.CUSTOMER_ID = :CustNo ORDER BY o.ORDERED");
+  orders.Prepare();
+  std::cout << "\nOrders of customers 7 and 8 (a query with the parameter :CustNo):\n";
+  for (int customer : {7, 8}) {
+    orders.ParamByName("CustNo")->SetAsInteger(customer);
+    orders.Open();
+    for (; !orders.Eof(); orders.Next())
+      std::cout << "  order " << orders.FieldByName("ID")->AsString() << "  " << orders.FieldByName("ORDERED")->AsString()
+                << "  " << orders.FieldByName("AMOUNT")->AsString() << "  " << orders.FieldByName("NAME")->AsString()
+                << "\n";
+    orders.Close();
+  }
+  orders.UnPrepare();
+  orders.SQL().SetText("SELECT COUNT(*) AS N FROM ORDERS WHERE AMOUNT > :Amount");
+  orders.ParamByName("Amount")->SetAsFloat(500);
+  orders.Open();
+  std::cout << "Orders above 500: " << orders.FieldByName("N")->AsString() << "\n";
+  orders.Close();
+  db.Close();
+}
+
 // Lists the data sources the driver manager knows and the tables of `dsn`,
 // through the default session and a database component.
 void ListThroughComponents(const std::string& dsn) {
@@ -282,6 +313,7 @@ int Run(const Options& o) {
     ListThroughComponents(kDemoDataSource);
     BrowseCustomers(kDemoDataSource);
     EditCustomers(kDemoDataSource);
+    QueryOrders(kDemoDataSource);
     return 0;
   }
 
