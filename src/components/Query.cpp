@@ -157,9 +157,10 @@ void TODBCQuery::SetPrepared(bool Value) {
     if (StatementText().size() < 2) DatabaseError(SEmptySQLStatement);
     PrepareStatement(StatementText());
   } else {
-    // The result set's statement goes: the dataset closes first.
-    if (GetActive()) Close();
+    // The count is taken while the statement is there; the dataset closes
+    // before its statement goes.
     if (FNoResultSet) FSavedRowsAffected = GetRowsAffected();
+    if (GetActive()) Close();
     FreeStatement();
   }
   FPrepared = Value;
