@@ -321,8 +321,15 @@ void TODBCQuery::InitParams() {
     // time (22008, datetime field overflow); as text every server takes it.
     if (D.FieldClass() == fcTIME) D.SetSqlType(SQL_VARCHAR);
   }
-  BindParams(Handle(), Count, FParamDescs.data(), FParamLayout, TBindParams::ResetAndBind, FParamIndicators.data(),
-             FParamBuffer.data());
+  // A failed binding is raised with its own diagnostics and leaves the
+  // parameters unbound, so the next execution binds them again instead of
+  // meeting the driver's "unbound parameters" for good.
+  const SQLRETURN Rc = BindParams(Handle(), Count, FParamDescs.data(), FParamLayout, TBindParams::ResetAndBind,
+                                  FParamIndicators.data(), FParamBuffer.data());
+  if (!Succeeded(Rc)) {
+    std::string SqlState;
+    ReportDiagnostics(SQL_HANDLE_STMT, Handle(), Rc, SqlState, TAfterReport::KeepHandle, "SQLBindParameter");
+  }
   FParamsBound = true;
 }
 

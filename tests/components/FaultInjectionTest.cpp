@@ -1,7 +1,8 @@
 // Faults injected into every ODBC call of a scenario, one call at a time:
 // opening and browsing both ways, filter and order switched on and off, the
-// row count, Last and bookmarks, transactions, connecting and closing, and a
-// forward-only browse. Each call of a recording of the scenario fails in
+// row count, Last and bookmarks, transactions, connecting and closing, a
+// forward-only browse, changes through the table, and queries with
+// parameters (opened, executed, written back through an update object). Each call of a recording of the scenario fails in
 // turn, once with a diagnostic record and once without one. The scenario
 // goes on after an error as an application that catches it would (it tries
 // the step once more); afterwards the error carried the injected text, the
@@ -21,7 +22,9 @@
 #include "support/OdbcRecorder.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
+#include "zephrin/components/Query.h"
 #include "zephrin/components/Table.h"
+#include "zephrin/components/UpdateSQL.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/rtl/Exceptions.h"
 
@@ -441,6 +444,199 @@ TEST(FaultInjectionTest, EveryFailedCallOfAChangeLeavesNothingHalfWritten) {
       } catch (const Exception& E) {
         ADD_FAILURE() << "opened again: " << E.Message();
       }
+    }
+  }
+}
+
+// --- Queries ----------------------------------------------------------------------
+
+// The queries of the scenario: one browsing rows above a bound, one running
+// statements, one read-only query changed through an update object.
+struct TQueries {
+  std::unique_ptr<TODBCDatabase> Db;
+  std::unique_ptr<TODBCQuery> Browse;
+  std::unique_ptr<TODBCQuery> Exec;
+  std::unique_ptr<TODBCQuery> Edited;
+  std::unique_ptr<TODBCUpdateSQL> Update;
+  explicit TQueries(const DataSource& Ds) {
+    Db = std::make_unique<TODBCDatabase>(nullptr);
+    test::UseDataSource(*Db, Ds);
+    Browse = MakeQuery("Browse", "SELECT id, name FROM faults WHERE id > :Low ORDER BY id");
+    Browse->SetRowSetSize(2);
+    Exec = MakeQuery("Exec", "");
+    Edited = MakeQuery("Edited", "SELECT id, name FROM faults WHERE id = :Id");
+    Update = std::make_unique<TODBCUpdateSQL>(nullptr);
+    Update->SetName("Update1");
+    Update->ModifySQL().SetText("UPDATE faults SET name = :name WHERE id = :OLD_id");
+    Edited->SetUpdateObject(Update.get());
+  }
+  ~TQueries() {
+    Edited.reset();
+    Update.reset();
+    Browse.reset();
+    Exec.reset();
+    Db.reset();
+  }
+  TQueries(const TQueries&) = delete;
+  TQueries& operator=(const TQueries&) = delete;
+
+ private:
+  std::unique_ptr<TODBCQuery> MakeQuery(const char* Name, const std::string& Sql) {
+    auto Q = std::make_unique<TODBCQuery>(nullptr);
+    Q->SetName(Name);
+    Q->SetDataBase(Db.get());
+    Q->SQL().SetText(Sql);
+    return Q;
+  }
+};
+
+// Runs a step, trying it once more after an error as an application that
+// caught it would; a second failure ends the scenario.
+struct TQueryDriver {
+  TRun& Run;
+  void Step(const std::function<void()>& Action) {
+    if (Run.Stopped) return;
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+      try {
+        Action();
+        return;
+      } catch (const Exception& E) {
+        Run.Errors.push_back(E.Message());
+      }
+    }
+    Run.Stopped = true;
+  }
+  // Opens `Q` with `Low` as its bound and notes every row it shows.
+  void BrowseAbove(TODBCQuery& Q, int Low) {
+    Step([&] {
+      Q.Close();
+      Q.ParamByName("Low")->SetAsInteger(Low);
+      Q.Open();
+    });
+    for (int I = 0; I < Rows * 2 && !Run.Stopped && Q.GetActive(); ++I) {
+      bool End = false;
+      Step([&] { End = Q.Eof(); });
+      if (End) break;
+      Step([&] {
+        const int Id = Q.FieldByName("id")->AsInteger();
+        if (Q.FieldByName("name")->AsString() != "n" + std::to_string(Id)) Run.Ids.push_back(-Id);
+        Run.Ids.push_back(Id);
+      });
+      Step([&] { Q.Next(); });
+    }
+  }
+  // Runs `Sql` with the values `Set` gives, expecting one row changed (or
+  // no count, -1, when the driver's count failed). A statement retried after
+  // a failure that came once it had run finds its work done and fails: the
+  // scenario stops there.
+  void Execute(TODBCQuery& Q, const std::string& Sql, const std::function<void(TODBCQuery&)>& Set) {
+    Step([&] {
+      Q.SQL().SetText(Sql);
+      Set(Q);
+      Q.ExecSQL();
+      const int Count = Q.RowsAffected();
+      if (Count != 1 && Count != -1) throw Exception("RowsAffected answered " + std::to_string(Count));
+    });
+  }
+};
+
+TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWritten) {
+  const DataSource Ds = test::FreshSqlite();
+  const std::vector<int> Expected = {8, 9, 10, 4, 5, 6, 7, 8, 9, 10};
+  const auto Scenario = [](TQueries& Q, TQueryDriver& D) {
+    D.Step([&] { Q.Browse->Prepare(); });
+    D.BrowseAbove(*Q.Browse, 7);
+    D.BrowseAbove(*Q.Browse, 3);
+    D.Execute(
+        *Q.Exec, "INSERT INTO faults VALUES (:Id, :Name)",
+        [](TODBCQuery& E) {
+          E.ParamByName("Id")->SetAsInteger(11);
+          E.ParamByName("Name")->SetAsString("n11");
+        });
+    D.Step([&] {
+      TODBCQuery& E = *Q.Edited;
+      if (!E.GetActive()) {
+        E.ParamByName("Id")->SetAsInteger(2);
+        E.Open();
+      }
+      if (E.State() != dsEdit) E.Edit();
+      E.FieldByName("name")->SetAsString("e2");
+      E.Post();
+    });
+    D.Execute(*Q.Exec, "DELETE FROM faults WHERE id = :Id",
+              [](TODBCQuery& E) { E.ParamByName("Id")->SetAsInteger(5); });
+  };
+
+  std::vector<std::pair<std::string, int>> Points;
+  {
+    MakeFaultTable(Ds);
+    TQueries Q(Ds);
+    TRun Run;
+    TQueryDriver D{Run};
+    test::OdbcRecording Recording;
+    Scenario(Q, D);
+    EXPECT_EQ(Run.Ids, Expected);
+    EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
+    std::map<std::string, int> Seen;
+    for (const OdbcCall& C : OdbcRecorder::Calls())
+      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+  }
+  ASSERT_FALSE(Points.empty());
+  for (const auto& [Function, Nth] : Points) {
+    for (const bool WithRecord : {true, false}) {
+      const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
+      SCOPED_TRACE(testing::Message() << Function << " #" << Nth << (WithRecord ? " with a record" : " without"));
+      MakeFaultTable(Ds);
+      TQueries Q(Ds);
+      TRun Run;
+      TQueryDriver D{Run};
+      {
+        test::OdbcRecording Recording;
+        OdbcRecorder::Inject(FailureOf(Function, Nth, WithRecord, Text));
+        Scenario(Q, D);
+      }
+      // A failed row count leaves the count unknown (-1), which the update
+      // object, needing one row changed, reports as "Update failed".
+      const std::string Wanted =
+          Function == "SQLRowCount" ? "Update failed" : WithRecord ? Text : "left no diagnostic record";
+      bool Reported = false;
+      for (const std::string& E : Run.Errors)
+        if (E.find(Wanted) != std::string::npos) Reported = true;
+      if (!Reported) {
+        EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
+      }
+      EXPECT_TRUE(ShowsRightRows(Run.Ids, Expected, Run.Stopped))
+          << testing::PrintToString(Run.Ids) << (Run.Errors.empty() ? "" : " after " + Run.Errors.front());
+      const TServerRows Server = test::QuerySql(Ds, "SELECT id, name FROM faults ORDER BY id");
+      EXPECT_TRUE(NothingHalfWritten(Server)) << testing::PrintToString(Server);
+
+      // Each query closes, and opens or runs again.
+      for (TODBCQuery* Each : {Q.Browse.get(), Q.Edited.get()}) {
+        try {
+          Each->Cancel();
+          Each->Close();
+        } catch (const Exception&) {
+        }
+      }
+      try {
+        Q.Db->Close();
+      } catch (const Exception&) {
+      }
+      std::vector<int> Again;
+      try {
+        Q.Browse->ParamByName("Low")->SetAsInteger(0);
+        Q.Browse->Open();
+        for (; !Q.Browse->Eof(); Q.Browse->Next()) Again.push_back(Q.Browse->FieldByName("id")->AsInteger());
+        Q.Exec->SQL().SetText("UPDATE faults SET name = name WHERE id = :Id");
+        Q.Exec->ParamByName("Id")->SetAsInteger(1);
+        Q.Exec->ExecSQL();
+        EXPECT_EQ(Q.Exec->RowsAffected(), 1);
+      } catch (const Exception& E) {
+        ADD_FAILURE() << "used again: " << E.Message();
+      }
+      std::vector<int> Ids;
+      for (const auto& Row : Server) Ids.push_back(std::stoi(Row[0]));
+      EXPECT_EQ(Again, Ids);
     }
   }
 }
