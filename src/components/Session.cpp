@@ -357,6 +357,11 @@ void TODBCSession::GetTablesNames(TODBCDatabase* Database, TStrings& List) {
   GetTableNames(Database->Handle(), List);
 }
 
+void TODBCSession::GetStoredProcNames(TODBCDatabase* Database, TStrings& List) {
+  if (Database == nullptr || Database->Handle() == nullptr) DatabaseError(SDatabaseClosed);
+  GetProcedureNames(Database->Handle(), List);
+}
+
 void TODBCSession::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
 }

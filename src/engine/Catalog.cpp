@@ -1,12 +1,17 @@
 // Catalog listings.
 #include "zephrin/engine/Catalog.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TypeMaps.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Handles.h"
+#include "zephrin/engine/RowLayout.h"
 #include "zephrin/rtl/Strings.h"
 
 namespace zephrin {
@@ -63,8 +68,8 @@ std::vector<std::string> ColumnTexts(SQLHSTMT Stmt, SQLUSMALLINT Column, SQLUSMA
     }
     std::array<SQLCHAR, CatalogNameBufferSize> Name{};
     SQLLEN Ind = 0;
-    CheckResult(SQLGetData(Stmt, Column, SQL_C_CHAR, Name.data(), CatalogNameBufferSize, &Ind), SQL_HANDLE_STMT,
-                Stmt, "SQLGetData");
+    CheckResult(SQLGetData(Stmt, Column, SQL_C_CHAR, Name.data(), CatalogNameBufferSize, &Ind), SQL_HANDLE_STMT, Stmt,
+                "SQLGetData");
     Name.back() = 0;
     if (Ind != SQL_NULL_DATA) Texts.emplace_back(reinterpret_cast<const char*>(Name.data()));
   }
@@ -75,7 +80,8 @@ std::vector<std::string> ColumnTexts(SQLHSTMT Stmt, SQLUSMALLINT Column, SQLUSMA
 // with the names as written, then folded to lower and to upper case, until
 // one answers rows.
 template <class F>
-std::vector<std::string> LookUp(SQLHDBC Dbc, const std::string& Qualified, F&& List) {
+auto LookUp(SQLHDBC Dbc, const std::string& Qualified, F&& List) {
+  using TFound = decltype(List(SQLHSTMT{}, std::string(), std::string()));
   std::string Schema, Table;
   SplitTableName(Qualified, Schema, Table);
   for (int Form = 0; Form < 3; ++Form) {
@@ -83,7 +89,7 @@ std::vector<std::string> LookUp(SQLHDBC Dbc, const std::string& Qualified, F&& L
     const std::string T = Form == 0 ? Table : Folded(Table, Form == 2);
     if (Form > 0 && S == Schema && T == Table) continue;
     const TStatement Stmt(Dbc);
-    std::vector<std::string> Found;
+    TFound Found;
     try {
       Found = List(Stmt.Handle(), S, T);
     } catch (const EODBCError&) {
@@ -93,15 +99,261 @@ std::vector<std::string> LookUp(SQLHDBC Dbc, const std::string& Qualified, F&& L
     }
     if (!Found.empty()) return Found;
   }
-  return {};
+  return TFound{};
+}
+
+// --- Stored procedures -------------------------------------------------------
+
+// Decimal digits a double holds exactly: decimal columns of more digits are
+// read as exact decimals.
+constexpr SQLBIGINT DoubleDigits = 15;
+// Room for the fraction of a second of a time stamp text: a point and up to
+// nine digits.
+constexpr std::int16_t FractionRoom = 10;
+
+// The engine's own refusal, in the form of the driver's diagnostics.
+[[noreturn]] void RaiseCatalogError(const std::string& Text) {
+  std::vector<TDiagRecord> Records{{"HY000", 0, Text}};
+  std::string Message = DiagnosticText(Records);
+  throw EODBCError(std::move(Message), std::move(Records));
+}
+
+// One row of SQLProcedureColumns: a parameter, a return value or a result
+// column of a procedure.
+struct TProcColumnRow {
+  std::string Name;  // COLUMN_NAME; empty when the catalog gives none
+  SQLSMALLINT ColumnType = SQL_PARAM_TYPE_UNKNOWN;
+  SQLSMALLINT DataType = 0;
+  SQLBIGINT ColumnSize = 0;
+  SQLINTEGER DecimalDigits = 0;
+};
+
+// The driver's escape for the wildcards of catalog search patterns; empty
+// when it names none.
+std::string SearchPatternEscape(SQLHDBC Dbc) {
+  std::array<SQLCHAR, 8> Escape{};
+  SQLSMALLINT Length = 0;
+  if (!Succeeded(
+          SQLGetInfo(Dbc, SQL_SEARCH_PATTERN_ESCAPE, Escape.data(), static_cast<SQLSMALLINT>(Escape.size()), &Length)))
+    return std::string();
+  Escape.back() = 0;
+  return reinterpret_cast<const char*>(Escape.data());
+}
+
+// A name as a search pattern that matches only itself. The procedure and
+// schema arguments of SQLProcedureColumns are LIKE patterns: unescaped,
+// "get_order" would also bring the parameters of a procedure "getXorder".
+std::string Pattern(const std::string& Name, const std::string& Escape) {
+  if (Escape.size() != 1) return Name;
+  std::string Out;
+  for (char C : Name) {
+    if (C == '_' || C == '%' || C == Escape.front()) Out += Escape;
+    Out += C;
+  }
+  return Out;
+}
+
+// Whether the qualifier of a procedure name is a catalog rather than a
+// schema: drivers with catalogs but no schemas (MariaDB, whose catalogs are
+// its databases) refuse a schema argument with HYC00.
+bool QualifierIsCatalog(SQLHDBC Dbc) {
+  SQLUINTEGER SchemaUsage = 0;
+  SQLUINTEGER CatalogUsage = 0;
+  SQLSMALLINT Length = 0;
+  if (!Succeeded(SQLGetInfo(Dbc, SQL_SCHEMA_USAGE, &SchemaUsage, sizeof SchemaUsage, &Length))) return false;
+  if (!Succeeded(SQLGetInfo(Dbc, SQL_CATALOG_USAGE, &CatalogUsage, sizeof CatalogUsage, &Length))) return false;
+  return SchemaUsage == 0 && (CatalogUsage & SQL_CU_PROCEDURE_INVOCATION) != 0;
+}
+
+// Reads the SQLProcedureColumns rows of one procedure on `Stmt`.
+std::vector<TProcColumnRow> ReadProcedureColumns(SQLHSTMT Stmt, const std::string& Catalog, const std::string& Schema,
+                                                 const std::string& Procedure) {
+  const auto Opt = [](const std::string& Text) { return Text.empty() ? nullptr : Arg(Text); };
+  const auto OptLength = [](const std::string& Text) -> SQLSMALLINT { return Text.empty() ? 0 : SQL_NTS; };
+  CheckResult(SQLProcedureColumns(Stmt, Opt(Catalog), OptLength(Catalog), Opt(Schema), OptLength(Schema),
+                                  Arg(Procedure), SQL_NTS, nullptr, 0),
+              SQL_HANDLE_STMT, Stmt, "SQLProcedureColumns");
+
+  // Columns 4 COLUMN_NAME, 5 COLUMN_TYPE, 6 DATA_TYPE, 8 COLUMN_SIZE, 10
+  // DECIMAL_DIGITS. The size is read as 64 bits: MariaDB gives a LONGTEXT
+  // parameter 4294967295, which a narrower buffer refuses as out of range.
+  std::array<SQLCHAR, CatalogNameBufferSize> Name{};
+  SQLSMALLINT ColumnType = 0;
+  SQLSMALLINT DataType = 0;
+  SQLBIGINT ColumnSize = 0;
+  SQLINTEGER DecimalDigits = 0;
+  SQLLEN NameInd = 0, TypeInd = 0, DataTypeInd = 0, SizeInd = 0, DigitsInd = 0;
+  CheckResult(SQLBindCol(Stmt, 4, SQL_C_CHAR, Name.data(), CatalogNameBufferSize, &NameInd), SQL_HANDLE_STMT, Stmt,
+              "SQLBindCol");
+  CheckResult(SQLBindCol(Stmt, 5, SQL_C_SSHORT, &ColumnType, 0, &TypeInd), SQL_HANDLE_STMT, Stmt, "SQLBindCol");
+  CheckResult(SQLBindCol(Stmt, 6, SQL_C_SSHORT, &DataType, 0, &DataTypeInd), SQL_HANDLE_STMT, Stmt, "SQLBindCol");
+  CheckResult(SQLBindCol(Stmt, 8, SQL_C_SBIGINT, &ColumnSize, 0, &SizeInd), SQL_HANDLE_STMT, Stmt, "SQLBindCol");
+  CheckResult(SQLBindCol(Stmt, 10, SQL_C_SLONG, &DecimalDigits, 0, &DigitsInd), SQL_HANDLE_STMT, Stmt, "SQLBindCol");
+
+  std::vector<TProcColumnRow> Rows;
+  for (;;) {
+    Name.front() = 0;
+    const SQLRETURN Rc = SQLFetch(Stmt);
+    if (Rc == SQL_NO_DATA) break;
+    CheckResult(Rc, SQL_HANDLE_STMT, Stmt, "SQLFetch");
+    Name.back() = 0;
+    TProcColumnRow Row;
+    if (NameInd != SQL_NULL_DATA) Row.Name = reinterpret_cast<const char*>(Name.data());
+    Row.ColumnType = TypeInd == SQL_NULL_DATA ? static_cast<SQLSMALLINT>(SQL_PARAM_TYPE_UNKNOWN) : ColumnType;
+    Row.DataType = DataTypeInd == SQL_NULL_DATA ? static_cast<SQLSMALLINT>(0) : DataType;
+    Row.ColumnSize = SizeInd == SQL_NULL_DATA ? 0 : ColumnSize;
+    Row.DecimalDigits = DigitsInd == SQL_NULL_DATA ? 0 : DecimalDigits;
+    Rows.push_back(std::move(Row));
+  }
+  return Rows;
+}
+
+// The catalog rows of procedure `Name`, looked up as `DescribeProcParams`
+// says.
+std::vector<TProcColumnRow> ProcedureColumnRows(SQLHDBC Dbc, const std::string& Name) {
+  const std::string Escape = SearchPatternEscape(Dbc);
+  const bool AsCatalog = Name.find('.') != std::string::npos && QualifierIsCatalog(Dbc);
+  return LookUp(Dbc, Name, [&](SQLHSTMT H, const std::string& Qualifier, const std::string& Procedure) {
+    return AsCatalog ? ReadProcedureColumns(H, Qualifier, std::string(), Pattern(Procedure, Escape))
+                     : ReadProcedureColumns(H, std::string(), Pattern(Qualifier, Escape), Pattern(Procedure, Escape));
+  });
+}
+
+// The procedure's own name, without qualifier and quotes.
+std::string ProcedureOnly(const std::string& Name) {
+  std::string Qualifier, Procedure;
+  SplitTableName(Name, Qualifier, Procedure);
+  return Procedure;
+}
+
+// Narrows a catalog size into a 16-bit descriptor field.
+std::int16_t Units16(SQLBIGINT Value) { return static_cast<std::int16_t>(std::clamp<SQLBIGINT>(Value, 0, 32767)); }
+
+// The field class of a parameter of SQL type `DataType`. Unicode types are
+// classed as the character types they are read as (MariaDB's connector
+// lists VARCHAR parameters as SQL_WVARCHAR); 64-bit integers, which have no
+// field class of their own, are exchanged as their decimal text, as in a
+// statement's result.
+TFieldClass ParamFieldClass(SQLSMALLINT DataType) {
+  const SQLSMALLINT T = type_maps::CharCounterpart(DataType);
+  if (type_maps::IsBigInt(T)) return fcZSTRING;
+  TFieldSubClass SubClass = 0;
+  return type_maps::FieldClassOf(T, SubClass);
+}
+
+// Completes the descriptor of a procedure result column by field class, as
+// the result columns of a prepared statement are completed, with the
+// catalog's COLUMN_SIZE as length and precision and DECIMAL_DIGITS as
+// scale.
+void CompleteResultColumn(const TProcColumnRow& Row, TColumnDesc& D) {
+  D.SetConverted(0);
+  // Procedure results cannot be changed.
+  D.SetUpdatable(0);
+  const bool BigInt = type_maps::IsBigInt(Row.DataType);
+  D.SetSqlType(BigInt ? static_cast<SQLSMALLINT>(SQL_BIGINT) : Row.DataType);
+  const SQLSMALLINT MapType = type_maps::CharCounterpart(Row.DataType);
+  TFieldSubClass SubClass = 0;
+  TFieldClass Class = type_maps::FieldClassOf(MapType, SubClass);
+  SQLSMALLINT Buffer = type_maps::BufferTypeOf(MapType);
+  if (BigInt) {
+    Class = fcZSTRING;
+    Buffer = SQL_C_CHAR;
+  }
+  D.SetFieldClass(Class);
+  D.SetSubClass(SubClass);
+  D.SetBufferType(Buffer);
+
+  const SQLBIGINT Size = Row.ColumnSize;
+  switch (Class) {
+    case fcDATE:
+      D.SetConverted(1);
+      D.SetBufferType(SQL_C_CHAR);
+      D.SetUnits(11);
+      D.SetDataLength(12);
+      break;
+    case fcTIME:
+      D.SetConverted(1);
+      D.SetBufferType(SQL_C_CHAR);
+      D.SetUnits(20);
+      D.SetDataLength(21);
+      break;
+    case fcTIMESTAMP:
+      // "yyyy-mm-dd hh:mm:ss" and a fraction of a second.
+      D.SetConverted(1);
+      D.SetBufferType(SQL_C_CHAR);
+      D.SetUnits(20 + FractionRoom);
+      D.SetDataLength(21 + FractionRoom);
+      break;
+    case fcINT16:
+      D.SetUnits(MapType == SQL_TINYINT ? 3 : 5);
+      D.SetDataLength(2);
+      break;
+    case fcINT32:
+      D.SetUnits(Units16(Size));
+      D.SetDataLength(4);
+      break;
+    case fcFLOAT:
+      if (Buffer == SQL_C_CHAR) {
+        // A decimal read as text: room for every digit, a sign, a decimal
+        // point, a leading zero and the terminator; a catalog without a
+        // precision gets room for 60 digits. More digits than a double
+        // holds exactly make an exact decimal.
+        const SQLBIGINT Precision = Size > 0 ? Size : 60;
+        if (Precision > DoubleDigits) D.SetFieldClass(fcBCD);
+        D.SetConverted(1);
+        D.SetScale(static_cast<std::int16_t>(std::clamp<SQLBIGINT>(Row.DecimalDigits, 0, Precision)));
+        D.SetUnits(Units16(Precision + 4));
+        D.SetDataLength(8);
+      } else {
+        D.SetUnits(Units16(Size));
+        D.SetDataLength(8);
+      }
+      break;
+    case fcBLOB:
+    case fcUNKNOWN:
+      // Never bound; unknown columns are never made fields.
+      D.SetUnits(0);
+      D.SetDataLength(1);
+      break;
+    default: {
+      const SQLBIGINT Length = BigInt ? 20 : Size;
+      if ((Class == fcZSTRING || Class == fcBYTES || Class == fcVARBYTES) &&
+          (Length <= 0 || Length > TRowLayout::MaxBoundLength)) {
+        // Too long for the row image (PostgreSQL's text: 8190), or of
+        // unknown length: a long column, read on demand.
+        D.SetSubClass(Class == fcZSTRING ? fscMEMO : fscBINARY);
+        D.SetFieldClass(fcBLOB);
+        D.SetUnits(0);
+        D.SetDataLength(1);
+      } else {
+        D.SetUnits(Units16(Length));
+        D.SetDataLength(static_cast<std::uint16_t>(Units16(Length) + 1));
+      }
+      break;
+    }
+  }
+}
+
+// Whether `Schema` holds PostgreSQL's own functions.
+bool IsSystemSchema(const std::string& Schema) { return Schema == "pg_catalog" || Schema == "information_schema"; }
+
+// A procedure name without the version suffix (";1") that some drivers
+// append.
+std::string WithoutVersion(std::string Name) {
+  const std::size_t Semicolon = Name.rfind(';');
+  if (Semicolon != std::string::npos && Semicolon + 1 < Name.size() &&
+      std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(Semicolon) + 1, Name.end(),
+                  [](char C) { return C >= '0' && C <= '9'; }))
+    Name.resize(Semicolon);
+  return Name;
 }
 
 }  // namespace
 
 std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table) {
   return LookUp(Dbc, Table, [](SQLHSTMT H, const std::string& S, const std::string& T) {
-    const SQLRETURN Rc = SQLPrimaryKeys(H, nullptr, 0, S.empty() ? nullptr : Arg(S), S.empty() ? 0 : SQL_NTS,
-                                        Arg(T), SQL_NTS);
+    const SQLRETURN Rc =
+        SQLPrimaryKeys(H, nullptr, 0, S.empty() ? nullptr : Arg(S), S.empty() ? 0 : SQL_NTS, Arg(T), SQL_NTS);
     CheckResult(Rc, SQL_HANDLE_STMT, H, "SQLPrimaryKeys");
     // Column 4 is COLUMN_NAME; the rows come in key order (KEY_SEQ).
     return ColumnTexts(H, 4);
@@ -183,6 +435,109 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
       List.Add(std::string(SchemaName) + "." + TableName);
     else
       List.Add(TableName);
+  }
+}
+
+SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
+                             std::int32_t& Count) {
+  Count = 0;
+  const std::vector<TProcColumnRow> Rows = ProcedureColumnRows(Dbc, Name);
+  const auto Params = std::count_if(Rows.begin(), Rows.end(),
+                                    [](const TProcColumnRow& Row) { return Row.ColumnType != SQL_RESULT_COL; });
+  if (Params > Room) {
+    RaiseCatalogError("Stored procedure '" + Name + "' has " + std::to_string(Params) + " parameters; at most " +
+                      std::to_string(Room) + " can be described");
+  }
+  for (const TProcColumnRow& Row : Rows) {
+    if (Row.ColumnType == SQL_RESULT_COL) continue;
+    TProcParamDesc& D = Descs[Count];
+    D.SetIndex(static_cast<std::uint16_t>(Count));
+    D.SetName(Row.Name);
+    // The catalog's column types are the parameter types' ordinals.
+    const bool Known = Row.ColumnType >= SQL_PARAM_TYPE_UNKNOWN && Row.ColumnType <= SQL_RETURN_VALUE;
+    D.SetParamType(static_cast<ODBCSTMTParamType>(Known ? Row.ColumnType : SQL_PARAM_TYPE_UNKNOWN));
+    D.SetFieldClass(ParamFieldClass(Row.DataType));
+    ++Count;
+  }
+  return SQL_SUCCESS;
+}
+
+void DescribeProcColumns(SQLHDBC Dbc, const std::string& Name, std::vector<TColumnDesc>& Columns,
+                         std::vector<std::string>& Names) {
+  Columns.clear();
+  Names.clear();
+  const std::vector<TProcColumnRow> Rows = ProcedureColumnRows(Dbc, Name);
+  const auto Results = std::count_if(Rows.begin(), Rows.end(),
+                                     [](const TProcColumnRow& Row) { return Row.ColumnType == SQL_RESULT_COL; });
+  if (Results > MaxProcResultColumns) {
+    RaiseCatalogError("Stored procedure '" + Name + "' returns " + std::to_string(Results) + " columns; at most " +
+                      std::to_string(MaxProcResultColumns) + " can be described");
+  }
+  std::vector<TColumnDesc> Described;
+  std::vector<std::string> Full;
+  for (const TProcColumnRow& Row : Rows) {
+    if (Row.ColumnType != SQL_RESULT_COL) continue;
+    TColumnDesc D;
+    // PostgreSQL lists the one column of a function returning SETOF a
+    // plain type without a name; the server names it after the function.
+    Full.push_back(Row.Name.empty() ? ProcedureOnly(Name) : Row.Name);
+    D.SetName(Full.back());
+    CompleteResultColumn(Row, D);
+    D.SetIndex(static_cast<std::uint16_t>(Described.size()));
+    Described.push_back(D);
+  }
+  // The row image: each data area right after the previous column's
+  // indicator slot.
+  const TRowLayout Layout(std::move(Described), Full, Name);
+  Columns = Layout.Columns();
+  Names = std::move(Full);
+}
+
+void GetProcedureNames(SQLHDBC Dbc, TStrings& List) {
+  TStringsUpdate Update(List);
+  List.Clear();
+  // The catalog statement is released on every way out.
+  const TStatement Stmt(Dbc);
+  const SQLHSTMT H = Stmt.Handle();
+  SQLRETURN rc = SQLProcedures(H, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (rc != SQL_SUCCESS) {
+    // Strict: an informational answer is shown and ends the listing.
+    std::string State;
+    ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLProcedures");
+    return;
+  }
+
+  // Column 2 is PROCEDURE_SCHEM, column 3 PROCEDURE_NAME, each with its own
+  // indicator.
+  std::array<SQLCHAR, CatalogNameBufferSize> Schema{};
+  std::array<SQLCHAR, CatalogNameBufferSize> Procedure{};
+  SQLLEN SchemaInd = 0;
+  SQLLEN ProcedureInd = 0;
+  CheckResult(SQLBindCol(H, 2, SQL_C_CHAR, Schema.data(), CatalogNameBufferSize, &SchemaInd), SQL_HANDLE_STMT, H,
+              "SQLBindCol");
+  CheckResult(SQLBindCol(H, 3, SQL_C_CHAR, Procedure.data(), CatalogNameBufferSize, &ProcedureInd), SQL_HANDLE_STMT, H,
+              "SQLBindCol");
+
+  // Overloads of one name (PostgreSQL) are listed once.
+  std::set<std::string> Listed;
+  for (;;) {
+    Schema.front() = 0;
+    Procedure.front() = 0;
+    rc = SQLFetch(H);
+    if (rc == SQL_NO_DATA) break;
+    if (rc != SQL_SUCCESS) {
+      std::string State;
+      ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLFetch");
+    }
+    Schema.back() = 0;
+    Procedure.back() = 0;
+    if (ProcedureInd == SQL_NULL_DATA) continue;
+    const std::string SchemaName =
+        SchemaInd == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(Schema.data());
+    if (IsSystemSchema(SchemaName)) continue;
+    const std::string ProcedureName = WithoutVersion(reinterpret_cast<const char*>(Procedure.data()));
+    std::string Entry = SchemaName.empty() ? ProcedureName : SchemaName + "." + ProcedureName;
+    if (Listed.insert(Entry).second) List.Add(Entry);
   }
 }
 

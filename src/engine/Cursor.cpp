@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CursorErrors.h"
+#include "zephrin/engine/Catalog.h"
 
 namespace zephrin {
 
@@ -16,7 +17,9 @@ using cursor_detail::RaiseEngineError;
 
 namespace {
 
-TODBC::TProcDescriber GProcedureDescriber = nullptr;
+// Stored procedure results are described from the catalog unless a
+// describer of its own is installed.
+TODBC::TProcDescriber GProcedureDescriber = &DescribeProcColumns;
 
 }  // namespace
 

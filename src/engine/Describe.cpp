@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CursorErrors.h"
+#include "TypeMaps.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Rewrite.h"
@@ -14,15 +15,14 @@
 namespace zephrin {
 
 using cursor_detail::RaiseDiagnostics;
+using type_maps::BufferTypeOf;
+using type_maps::CharCounterpart;
+using type_maps::FieldClassOf;
+using type_maps::IsBigInt;
+using type_maps::IsCharacter;
+using type_maps::IsUnicodeChar;
 
 namespace {
-
-// SQL types that some drivers report for 64-bit integers: the SQL type, and
-// the C type codes that the SQLite driver reports in its place.
-constexpr SQLSMALLINT SqlCSBigInt = -25;  // SQL_C_SBIGINT
-constexpr SQLSMALLINT SqlCUBigInt = -27;  // SQL_C_UBIGINT
-
-bool IsBigInt(SQLSMALLINT Type) { return Type == SQL_BIGINT || Type == SqlCSBigInt || Type == SqlCUBigInt; }
 
 // A declared type name in upper case without its size: "DECIMAL" of
 // "decimal(10, 2)".
@@ -48,72 +48,6 @@ bool IsBinaryTypeName(const std::string& Base) {
 // length p, with s in place of the precision (p itself when no scale is
 // declared).
 bool IsDecimalTypeName(const std::string& Base) { return Base == "DECIMAL" || Base == "NUMERIC" || Base == "DEC"; }
-
-bool IsUnicodeChar(SQLSMALLINT Type) { return Type == SQL_WCHAR || Type == SQL_WVARCHAR || Type == SQL_WLONGVARCHAR; }
-
-bool IsCharacter(SQLSMALLINT Type) { return Type == SQL_CHAR || Type == SQL_VARCHAR || Type == SQL_LONGVARCHAR; }
-
-// The character type a Unicode type is read as (bound as SQL_C_CHAR).
-SQLSMALLINT CharCounterpart(SQLSMALLINT Type) {
-  switch (Type) {
-    case SQL_WCHAR: return SQL_CHAR;
-    case SQL_WVARCHAR: return SQL_VARCHAR;
-    case SQL_WLONGVARCHAR: return SQL_LONGVARCHAR;
-    default: return Type;
-  }
-}
-
-// Buffer-type map: the C type a column of SQL type `Type` is bound as.
-SQLSMALLINT BufferTypeOf(SQLSMALLINT Type) {
-  switch (Type) {
-    case SQL_CHAR:
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR: return SQL_C_CHAR;
-    case SQL_INTEGER: return SQL_C_LONG;
-    case SQL_SMALLINT:
-    case SQL_TINYINT: return SQL_C_SHORT;
-    case SQL_FLOAT:
-    case SQL_REAL:
-    case SQL_DOUBLE: return SQL_C_DOUBLE;
-    case SQL_BIT: return SQL_C_BIT;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return SQL_C_BINARY;
-    default: return SQL_C_DEFAULT;
-  }
-}
-
-// Field-class map: the field class of SQL type `Type`; long types also get
-// their sub-class.
-TFieldClass FieldClassOf(SQLSMALLINT Type, TFieldSubClass& SubClass) {
-  SubClass = 0;
-  switch (Type) {
-    case SQL_CHAR:
-    case SQL_VARCHAR: return fcZSTRING;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-    case SQL_FLOAT:
-    case SQL_REAL:
-    case SQL_DOUBLE: return fcFLOAT;
-    case SQL_INTEGER: return fcINT32;
-    case SQL_SMALLINT:
-    case SQL_TINYINT: return fcINT16;
-    case SQL_BIT: return fcBOOL;
-    case SQL_TYPE_DATE:
-    case SQL_DATE: return fcDATE;
-    case SQL_TYPE_TIME:
-    case SQL_TIME: return fcTIME;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return fcTIMESTAMP;
-    case SQL_BINARY: return fcBYTES;
-    case SQL_VARBINARY: return fcVARBYTES;
-    case SQL_LONGVARCHAR: SubClass = fscMEMO; return fcBLOB;
-    case SQL_LONGVARBINARY: SubClass = fscBINARY; return fcBLOB;
-    default: return fcUNKNOWN;
-  }
-}
 
 // The attribute identifiers of one identifier set.
 struct TAttributeIds {

@@ -165,6 +165,37 @@ TEST(SessionTest, TableNamesNeedAConnectedDatabase) {
   EXPECT_GE(List.IndexOf("big_orders"), 0);
 }
 
+TEST(SessionTest, StoredProcNamesNeedAConnectedDatabase) {
+  test::DataSource Ds = test::FreshSqlite();
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  TStringList List;
+  try {
+    Session->GetStoredProcNames(&Db, List);
+    FAIL() << "no error";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), "Cannot perform this operation on a closed database");
+  }
+  Db.Open();
+  // SQLite has no procedures.
+  List.Add("stale line");
+  Session->GetStoredProcNames(&Db, List);
+  EXPECT_EQ(List.Count(), 0);
+}
+
+TEST(SessionTest, StoredProcNamesCarryTheSchemaWhereThereIsOne) {
+  test::DataSource Ds = test::Postgres(true);
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  test::ExecSql(Ds, {"DROP FUNCTION IF EXISTS zs_listed_fn(int)",
+                     "CREATE FUNCTION zs_listed_fn(a int) RETURNS int LANGUAGE sql AS 'SELECT a'"});
+  TODBCDatabase Db(nullptr);
+  test::UseDataSource(Db, Ds);
+  Db.Open();
+  TStringList List;
+  Session->GetStoredProcNames(&Db, List);
+  EXPECT_GE(List.IndexOf("public.zs_listed_fn"), 0);
+}
+
 TEST(SessionTest, TableNamesCarryTheSchemaWhereThereIsOne) {
   test::DataSource Ds = test::Postgres(true);
   ZEPHRIN_REQUIRE_SERVER(Ds);

@@ -140,6 +140,11 @@ class TODBCSession : public TComponent {
   /// Fills `List` with the tables and views of a connected database; a
   /// closed one raises "Cannot perform this operation on a closed database".
   void GetTablesNames(TODBCDatabase* Database, TStrings& List);
+  /// Fills `List` with the stored procedures and functions of a connected
+  /// database ("schema.name" where the data source has schemas, else the
+  /// name; a data source without procedures gives an empty list); a closed
+  /// database raises "Cannot perform this operation on a closed database".
+  void GetStoredProcNames(TODBCDatabase* Database, TStrings& List);
 
   /// Stores the trace filter and hands it to every database, last first.
   void SetTraceFlags(TODBCTraceFlags Value);

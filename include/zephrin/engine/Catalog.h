@@ -1,12 +1,16 @@
 // Catalog listings: the data sources known to the driver manager, the
-// tables and views of a connection, and the columns that identify a row of
-// a table.
+// tables and views of a connection, the columns that identify a row of a
+// table, and the stored procedures of a connection with their parameters
+// and result columns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "zephrin/engine/ColumnDesc.h"
 #include "zephrin/engine/Odbc.h"
+#include "zephrin/engine/ProcParamDesc.h"
 
 namespace zephrin {
 
@@ -36,5 +40,53 @@ std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table
 /// `SQL_BEST_ROWID`), leaving out pseudo columns, which a query of the
 /// table's columns does not return; empty when there are none.
 std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Table);
+
+/// Fills `List` with the stored procedures and functions of the connection
+/// (`SQLProcedures`): "schema.name" when the catalog gives a schema, the
+/// name alone otherwise, each once. A version suffix that a driver appends
+/// (";1") is taken off. PostgreSQL's own functions (schemas "pg_catalog" and
+/// "information_schema") are left out. A data source without procedures
+/// (SQLite) gives an empty list. Failures raise `EODBCError`; informational
+/// answers are shown and the listing goes on. The list is cleared first and
+/// filled inside one update bracket.
+void GetProcedureNames(SQLHDBC Dbc, TStrings& List);
+
+/// The largest number of result columns `DescribeProcColumns` describes.
+inline constexpr int MaxProcResultColumns = 1024;
+
+/// Describes the parameters of stored procedure `Name` ("name" or
+/// "qualifier.name", each part possibly quoted) from `SQLProcedureColumns`,
+/// in the order the catalog lists them (a function's return value first):
+/// description number I gets index I, the name (at most 31 characters), the
+/// parameter type (the catalog's COLUMN_TYPE: `paramIN`, `paramINOUT`,
+/// `paramOUT`, `paramRET`) and the field class of its SQL type; nothing
+/// else is written. Result columns are left out. `Count` receives the number
+/// of descriptions.
+///
+/// `Descs` has room for `Room` descriptions; a procedure with more
+/// parameters is refused with `EODBCError` naming it, and nothing is
+/// written. The name is matched exactly (wildcards in it are escaped), in
+/// the case written and, if the catalog does not know it so, in lower and
+/// in upper case. The qualifier is a schema, or a catalog where the driver
+/// has catalogs but no schemas (MariaDB: the database). Driver failures
+/// raise `EODBCError`; the catalog statement is released on every way out.
+/// Returns `SQL_SUCCESS`.
+SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
+                             std::int32_t& Count);
+
+/// Describes the result columns of stored procedure `Name` from
+/// `SQLProcedureColumns` (the rows of COLUMN_TYPE `SQL_RESULT_COL`), for the
+/// engine cursor of the procedure: one descriptor per column, completed by
+/// field class as a statement's result columns are (a `VARCHAR(40)` column
+/// gets units 40 and a data area of 41), read-only (updatable 0), indexed
+/// and laid out one after the other in a row image. `Names` receives the
+/// full column names; a column the catalog leaves unnamed is named after
+/// the procedure, as the server names it in the result. Drivers that list
+/// no result columns (MariaDB) give none. More than
+/// `MaxProcResultColumns` columns are refused with `EODBCError` naming the
+/// procedure. Names are looked up as by `DescribeProcParams`. This is the
+/// cursor's procedure describer (`TODBC::SetProcedureDescriber`).
+void DescribeProcColumns(SQLHDBC Dbc, const std::string& Name, std::vector<TColumnDesc>& Columns,
+                         std::vector<std::string>& Names);
 
 }  // namespace zephrin

@@ -138,7 +138,8 @@ class TODBC {
   /// `Names` from the catalog description of stored procedure `Name`.
   using TProcDescriber = void (*)(SQLHDBC Connection, const std::string& Name, std::vector<TColumnDesc>& Columns,
                                   std::vector<std::string>& Names);
-  /// Installs the routine that describes stored procedure results.
+  /// Installs the routine that describes stored procedure results; the
+  /// catalog's `DescribeProcColumns` (Catalog.h) until another is installed.
   static void SetProcedureDescriber(TProcDescriber Describer);
 
   // --- Description -------------------------------------------------------
