@@ -77,6 +77,7 @@
 #include "zephrin/components/Params.h"
 #include "zephrin/components/Query.h"
 #include "zephrin/components/Session.h"
+#include "zephrin/components/StoredProc.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/components/Types.h"
 #include "zephrin/components/UpdateObject.h"

@@ -148,6 +148,7 @@ void TODBCDataSet::OpenCursor(bool InfoQuery) {
   FForwardOnly = FUniDirectionalProp || FDatabase->CursorMode() == cmNone;
   FLastPending = false;
   ExecuteStatement(FHandle.Handle(), TExecute::AsPrepared);
+  StatementExecuted();
   FCursor->SetRowSet(FRowSetSize, FCursor->Props().RecordSize(), TRowSetStart::AllocateAndFetch,
                      FForwardOnly ? TCursorDirection::ForwardOnly : TCursorDirection::Scrollable);
   TDataSet::OpenCursor(InfoQuery);

@@ -120,6 +120,10 @@ std::string ProcCallText(const std::string& Name, int Count, const TProcParamDes
 
 SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count, const TProcParamDesc* Descs,
                           SQLHSTMT& Statement, TCursorMode CursorMode) {
+  return PrepareProcText(Connection, ProcCallText(Name, Count, Descs), Statement, CursorMode);
+}
+
+SQLRETURN PrepareProcText(SQLHDBC Connection, const std::string& Text, SQLHSTMT& Statement, TCursorMode CursorMode) {
   // A statement that cannot be prepared is released at once, so that no
   // half-prepared handle is left with the caller.
   Statement = SQL_NULL_HSTMT;
@@ -138,7 +142,7 @@ SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count
   Require(Rc, S, "SQLSetStmtAttr");
   Rc = SetIntegerAttr(S, SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, SQL_IS_INTEGER);
   Require(Rc, S, "SQLSetStmtAttr");
-  Rc = PrepareWithKeysetRetry(S, ProcCallText(Name, Count, Descs));
+  Rc = PrepareWithKeysetRetry(S, Text);
   if (Succeeded(Rc)) Statement = Owned.Release();
   return Rc;
 }
@@ -371,16 +375,51 @@ SQLRETURN BindParams(SQLHSTMT Statement, int Count, TColumnDesc* Descs, const TP
   return Rc;
 }
 
+namespace {
+
+// The scale of the decimal text in an area: its digits after the point.
+// An output alone has no text yet; ten digits keep what servers return.
+SQLSMALLINT DecimalScale(const unsigned char* Data, std::size_t Length, ODBCSTMTParamType Type) {
+  if (Type == paramOUT || Type == paramRET) return 10;
+  const char* Text = reinterpret_cast<const char*>(Data);
+  const std::size_t End = strnlen(Text, Length);
+  const char* Point = static_cast<const char*>(std::memchr(Text, '.', End));
+  return Point == nullptr ? 0 : static_cast<SQLSMALLINT>(Text + End - Point - 1);
+}
+
+}  // namespace
+
 SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* Descs, unsigned char* Buffer,
                          SQLLEN* Indicators) {
   SQLRETURN Rc = SQL_SUCCESS;
   for (int I = 1; I <= Count; ++I) {
     const TProcParamDesc& D = Descs[I - 1];
-    const SQLSMALLINT BufferType = ParamBufferType(D.FieldClass());
-    const SQLSMALLINT SqlType = ParamSqlType(D.FieldClass(), false);
+    SQLSMALLINT BufferType = ParamBufferType(D.FieldClass());
+    SQLSMALLINT SqlType = ParamSqlType(D.FieldClass(), false);
+    SQLSMALLINT DecimalDigits = 0;
+    switch (D.FieldClass()) {
+      // A float's area holds the double itself, not its text.
+      case fcFLOAT:
+        BufferType = SQL_C_DOUBLE;
+        SqlType = SQL_DOUBLE;
+        break;
+      // Exact decimals travel as the text of their digits.
+      case fcBCD:
+        BufferType = SQL_C_CHAR;
+        SqlType = SQL_DECIMAL;
+        break;
+      // Times and time stamps go as text with milliseconds; MariaDB's
+      // connector refuses a time with a fraction bound as a time (22008).
+      case fcTIME:
+        SqlType = SQL_VARCHAR;
+        break;
+      case fcTIMESTAMP: DecimalDigits = 3; break;
+      default: break;
+    }
     const std::size_t Length = D.Length();
     unsigned char* Data = Buffer + D.Offset();
     SQLULEN ColumnSize = Length;
+    if (D.FieldClass() == fcBCD) DecimalDigits = DecimalScale(Data, Length, D.ParamType());
     if (BufferType == SQL_C_CHAR || BufferType == SQL_C_BINARY) {
       if (Length == 0) {
         Indicators[I - 1] = SQL_NULL_DATA;
@@ -398,8 +437,8 @@ SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* De
       case paramRET: Direction = SQL_PARAM_OUTPUT; break;
       default: break;
     }
-    Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(I), Direction, BufferType, SqlType, ColumnSize, 0, Data,
-                          static_cast<SQLLEN>(Length), &Indicators[I - 1]);
+    Rc = SQLBindParameter(Statement, static_cast<SQLUSMALLINT>(I), Direction, BufferType, SqlType, ColumnSize,
+                          DecimalDigits, Data, static_cast<SQLLEN>(Length), &Indicators[I - 1]);
     if (!Succeeded(Rc)) return Rc;
   }
   return Rc;

@@ -313,6 +313,10 @@ class TODBCDataSet : public TDataSet {
   virtual void DestroyHandle();
   /// Final preparation once the buffer layout is known; the base does nothing.
   virtual void PrepareCursor() {}
+  /// Called at an open once the statement ran, before its rows are fetched;
+  /// a descendant may describe the result anew (`SetCursor`). The base does
+  /// nothing.
+  virtual void StatementExecuted() {}
 
   void SetStatementText(std::string Value) { FStatementText = std::move(Value); }
   /// Hands the engine cursor to the dataset (from `CreateHandle`).

@@ -51,10 +51,16 @@ std::string ProcCallText(const std::string& Name, int Count, const TProcParamDes
 SQLRETURN PrepareProcCall(SQLHDBC Connection, const std::string& Name, int Count, const TProcParamDesc* Descs,
                           SQLHSTMT& Statement, TCursorMode CursorMode);
 
+/// Prepares `Text`, a call of a stored procedure written by the caller, on a
+/// new statement as `PrepareProcCall` does.
+SQLRETURN PrepareProcText(SQLHDBC Connection, const std::string& Text, SQLHSTMT& Statement, TCursorMode CursorMode);
+
 /// Binds `Count` procedure parameters to their value areas in `Buffer`,
 /// with their length indicators in `Indicators` (one per parameter):
 /// input, input/output or output by the parameter type, the ODBC 2 SQL
-/// type of the field class. A text or bytes parameter of length 0 is null;
+/// type of the field class, except that floats are bound as doubles
+/// (`SQL_C_DOUBLE`), exact decimals as their text (`SQL_DECIMAL`), times as
+/// text (`SQL_VARCHAR`) and time stamps with milliseconds. A text or bytes parameter of length 0 is null;
 /// a text is passed zero-terminated (or cut to its area when it fills it);
 /// other types keep the indicator the caller stored. Parameters are not
 /// reset first. A failing `SQLBindParameter` stops the binding without
