@@ -681,12 +681,13 @@ void TODBCStoredProc::TakeOutputs() {
 // column per output, named after it.
 bool TODBCStoredProc::IsOutputRowSet(const std::vector<int>& Which) const {
   SQLSMALLINT Columns = 0;
-  if (!Succeeded(SQLNumResultCols(Handle(), &Columns)) || Columns != static_cast<SQLSMALLINT>(Which.size()))
-    return false;
+  CheckResult(SQLNumResultCols(Handle(), &Columns), SQL_HANDLE_STMT, Handle(), "SQLNumResultCols");
+  if (Columns != static_cast<SQLSMALLINT>(Which.size())) return false;
   for (SQLUSMALLINT C = 1; C <= static_cast<SQLUSMALLINT>(Columns); ++C) {
     SQLCHAR Name[256] = {};
     SQLSMALLINT Length = 0;
-    if (!Succeeded(SQLColAttribute(Handle(), C, SQL_DESC_NAME, Name, sizeof Name, &Length, nullptr))) return false;
+    CheckResult(SQLColAttribute(Handle(), C, SQL_DESC_NAME, Name, sizeof Name, &Length, nullptr), SQL_HANDLE_STMT,
+                Handle(), "SQLColAttribute");
     if (CompareText(reinterpret_cast<const char*>(Name),
                     FParams->GetParam(static_cast<std::uint16_t>(Which[C - 1u]))->Name()) != 0)
       return false;
@@ -726,7 +727,7 @@ void TODBCStoredProc::StatementExecuted() {
   // The catalog lists no result columns of MariaDB procedures, nor of a
   // function read as a row: the executed statement describes them.
   SQLSMALLINT Columns = 0;
-  if (!Succeeded(SQLNumResultCols(Handle(), &Columns))) return;
+  CheckResult(SQLNumResultCols(Handle(), &Columns), SQL_HANDLE_STMT, Handle(), "SQLNumResultCols");
   if (Cursor() != nullptr && Cursor()->ColumnCount() == Columns) return;
   SetCursor(std::make_unique<TODBC>(GetDBHandle(), Handle(), FStoredProcName, GetDataBase()->CursorMode(),
                                     TDescribeFrom::Result));

@@ -1,8 +1,9 @@
 // Faults injected into every ODBC call of a scenario, one call at a time:
 // opening and browsing both ways, filter and order switched on and off, the
 // row count, Last and bookmarks, transactions, connecting and closing, a
-// forward-only browse, changes through the table, and queries with
-// parameters (opened, executed, written back through an update object). Each call of a recording of the scenario fails in
+// forward-only browse, changes through the table, queries with parameters
+// (opened, executed, written back through an update object), and stored
+// procedures (run and opened). Each call of a recording of the scenario fails in
 // turn, once with a diagnostic record and once without one. The scenario
 // goes on after an error as an application that catches it would (it tries
 // the step once more); afterwards the error carried the injected text, the
@@ -23,6 +24,7 @@
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Query.h"
+#include "zephrin/components/StoredProc.h"
 #include "zephrin/components/Table.h"
 #include "zephrin/components/UpdateSQL.h"
 #include "zephrin/db/Field.h"
@@ -637,6 +639,120 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
       std::vector<int> Ids;
       for (const auto& Row : Server) Ids.push_back(std::stoi(Row[0]));
       EXPECT_EQ(Again, Ids);
+    }
+  }
+}
+
+// --- Stored procedures -----------------------------------------------------------
+
+// A procedure with an output and one returning rows, run and opened on
+// MariaDB (SQLite has none); afterwards the component runs again and gives
+// the right output.
+TEST(FaultInjectionTest, EveryFailedCallOfAProcedureLeavesItUsable) {
+  const DataSource Ds = test::MariaDB();
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  MakeFaultTable(Ds);
+  test::ExecSql(Ds, {"DROP PROCEDURE IF EXISTS fault_twice", "DROP PROCEDURE IF EXISTS fault_rows",
+                     "CREATE PROCEDURE fault_twice(IN a INT, OUT b INT) SET b = a * 2",
+                     "CREATE PROCEDURE fault_rows(IN lo INT) SELECT id, name FROM faults WHERE id > lo ORDER BY id"});
+  struct TProcs {
+    std::unique_ptr<TODBCDatabase> Db = std::make_unique<TODBCDatabase>(nullptr);
+    std::unique_ptr<TODBCStoredProc> Twice = std::make_unique<TODBCStoredProc>(nullptr);
+    std::unique_ptr<TODBCStoredProc> Rows = std::make_unique<TODBCStoredProc>(nullptr);
+    explicit TProcs(const DataSource& Ds) {
+      test::UseDataSource(*Db, Ds);
+      Twice->SetDataBase(Db.get());
+      Twice->SetStoredProcName("fault_twice");
+      Rows->SetDataBase(Db.get());
+      Rows->SetStoredProcName("fault_rows");
+    }
+    ~TProcs() {
+      Twice.reset();
+      Rows.reset();
+      Db.reset();
+    }
+  };
+  const std::vector<int> Expected = {6, 8, 9, 10, 14};
+  const auto Scenario = [](TProcs& P, TQueryDriver& D) {
+    D.Step([&] { P.Twice->Prepare(); });
+    D.Step([&] {
+      P.Twice->ParamByName("a")->SetAsInteger(3);
+      P.Twice->ExecProc();
+      D.Run.Ids.push_back(P.Twice->ParamByName("b")->GetAsInteger());
+    });
+    D.Step([&] {
+      TODBCParams Described;
+      P.Rows->CopyParams(Described);
+      P.Rows->ParamByName("lo")->SetAsInteger(7);
+      P.Rows->Open();
+    });
+    for (int I = 0; I < Rows && !D.Run.Stopped && P.Rows->GetActive(); ++I) {
+      bool End = false;
+      D.Step([&] { End = P.Rows->Eof(); });
+      if (End) break;
+      D.Step([&] { D.Run.Ids.push_back(P.Rows->FieldByName("id")->AsInteger()); });
+      D.Step([&] { P.Rows->Next(); });
+    }
+    D.Step([&] { P.Rows->Close(); });
+    D.Step([&] { P.Twice->UnPrepare(); });
+    D.Step([&] {
+      P.Twice->ParamByName("a")->SetAsInteger(7);
+      P.Twice->ExecProc();
+      D.Run.Ids.push_back(P.Twice->ParamByName("b")->GetAsInteger());
+    });
+  };
+
+  std::vector<std::pair<std::string, int>> Points;
+  {
+    TProcs P(Ds);
+    TRun Run;
+    TQueryDriver D{Run};
+    test::OdbcRecording Recording;
+    Scenario(P, D);
+    EXPECT_EQ(Run.Ids, Expected);
+    EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
+    std::map<std::string, int> Seen;
+    for (const OdbcCall& C : OdbcRecorder::Calls())
+      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+  }
+  ASSERT_FALSE(Points.empty());
+  for (const auto& [Function, Nth] : Points) {
+    for (const bool WithRecord : {true, false}) {
+      const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
+      SCOPED_TRACE(testing::Message() << Function << " #" << Nth << (WithRecord ? " with a record" : " without"));
+      TProcs P(Ds);
+      TRun Run;
+      TQueryDriver D{Run};
+      {
+        test::OdbcRecording Recording;
+        OdbcRecorder::Inject(FailureOf(Function, Nth, WithRecord, Text));
+        Scenario(P, D);
+      }
+      bool Reported = false;
+      for (const std::string& E : Run.Errors)
+        if (E.find(WithRecord ? Text : std::string("left no diagnostic record")) != std::string::npos) Reported = true;
+      if (!Reported) {
+        EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
+      }
+      // Every output and row shown is a right one: a step that failed twice
+      // ends the scenario, one that was retried shows what a clean run does.
+      EXPECT_TRUE(ShowsRightRows(Run.Ids, Expected, Run.Stopped))
+          << testing::PrintToString(Run.Ids) << (Run.Errors.empty() ? "" : " after " + Run.Errors.front());
+      try {
+        P.Rows->Close();
+      } catch (const Exception&) {
+      }
+      try {
+        P.Db->Close();
+      } catch (const Exception&) {
+      }
+      try {
+        P.Twice->ParamByName("a")->SetAsInteger(21);
+        P.Twice->ExecProc();
+        EXPECT_EQ(P.Twice->ParamByName("b")->GetAsInteger(), 42);
+      } catch (const Exception& E) {
+        ADD_FAILURE() << "run again: " << E.Message();
+      }
     }
   }
 }
