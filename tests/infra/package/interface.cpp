@@ -145,6 +145,31 @@ void LogOn(TODBCDatabase& Db, const std::string& ScriptFile) {
   TCursorGuard Wait(crSQLWait);
 }
 
+// SQL with parameters, a record written back by an update object, and a
+// stored procedure run and browsed.
+int RunSql(TODBCDatabase& Db) {
+  TODBCQuery Orders(nullptr);
+  Orders.SetDataBase(&Db);
+  Orders.SQL().SetText("SELECT * FROM ORDERS WHERE CUSTOMER_ID = :CustNo");
+  Orders.ParamByName("CustNo")->SetAsInteger(7);
+  TODBCUpdateSQL Writer(nullptr);
+  Writer.ModifySQL().SetText("UPDATE ORDERS SET AMOUNT = :AMOUNT WHERE ID = :OLD_ID");
+  Orders.SetUpdateObject(&Writer);
+  Orders.Open();
+  Orders.Close();
+  Orders.SQL().SetText("DELETE FROM ORDERS WHERE AMOUNT < :Least");
+  Orders.ParamByName("Least")->SetAsFloat(1);
+  Orders.ExecSQL();
+  TODBCStoredProc Tax(nullptr);
+  Tax.SetDataBase(&Db);
+  Tax.SetStoredProcName("add_tax");
+  Tax.Prepare();
+  Tax.ExecProc();
+  TStringList Procedures;
+  Session->GetStoredProcNames(&Db, Procedures);
+  return Orders.RowsAffected() + Tax.ParamsCount() + Procedures.Count();
+}
+
 }  // namespace app
 
 // --- Run ------------------------------------------------------------------------
