@@ -198,13 +198,15 @@ void TODBCStoredProc::SetPrepared(bool Value) {
 void TODBCStoredProc::CreateParamDesc() {
   std::vector<TProcParamDesc> Descs(MaxDescribedParams);
   std::int32_t Count = 0;
-  DescribeProcParams(GetDBHandle(), Descs.data(), MaxDescribedParams, FStoredProcName, Count);
+  // Names are taken whole: servers allow 63 or 64 characters.
+  std::vector<std::string> Names;
+  DescribeProcParams(GetDBHandle(), Descs.data(), MaxDescribedParams, FStoredProcName, Count, &Names);
   if (Count == 0) return;
   std::string Previous;
   for (int I = 0; I < Count; ++I) {
     const TProcParamDesc& D = Descs[static_cast<std::size_t>(I)];
     const auto Direction = static_cast<TODBCParamType>(D.ParamType());
-    std::string Name(D.Name());
+    std::string Name = Names[static_cast<std::size_t>(I)];
     // The driver lists a function's return value first, without a name.
     if (Direction == ptResult && Previous.empty()) Name = SResultName;
     const TFieldClass Class = D.FieldClass();

@@ -439,8 +439,9 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
 }
 
 SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
-                             std::int32_t& Count) {
+                             std::int32_t& Count, std::vector<std::string>* FullNames) {
   Count = 0;
+  if (FullNames != nullptr) FullNames->clear();
   const std::vector<TProcColumnRow> Rows = ProcedureColumnRows(Dbc, Name);
   const auto Params = std::count_if(Rows.begin(), Rows.end(),
                                     [](const TProcColumnRow& Row) { return Row.ColumnType != SQL_RESULT_COL; });
@@ -453,6 +454,7 @@ SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const
     TProcParamDesc& D = Descs[Count];
     D.SetIndex(static_cast<std::uint16_t>(Count));
     D.SetName(Row.Name);
+    if (FullNames != nullptr) FullNames->push_back(Row.Name);
     // The catalog's column types are the parameter types' ordinals.
     const bool Known = Row.ColumnType >= SQL_PARAM_TYPE_UNKNOWN && Row.ColumnType <= SQL_RETURN_VALUE;
     D.SetParamType(static_cast<ODBCSTMTParamType>(Known ? Row.ColumnType : SQL_PARAM_TYPE_UNKNOWN));

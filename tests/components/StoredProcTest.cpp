@@ -67,6 +67,10 @@ void MakeRoutines(const DataSource& Ds) {
         "CREATE PROCEDURE zp_rows(IN lo INT, OUT total INT) BEGIN SELECT id, name FROM zp_items WHERE id > lo "
         "ORDER BY id; SELECT COUNT(*) INTO total FROM zp_items WHERE id > lo; END",
         "CREATE PROCEDURE zp_long(OUT c VARCHAR(400)) SET c = REPEAT('x', 300)",
+        "DROP PROCEDURE IF EXISTS zp_none", "CREATE PROCEDURE zp_none() SET @zp_none = 1",
+        "DROP FUNCTION IF EXISTS zf_named",
+        "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx INT) RETURNS INT DETERMINISTIC "
+        "RETURN a_parameter_name_of_forty_characters_xx + 1",
     });
     return;
   }
@@ -85,6 +89,10 @@ void MakeRoutines(const DataSource& Ds) {
       "CREATE FUNCTION zp_rows(lo int) RETURNS TABLE(id int, name varchar(40)) LANGUAGE sql AS "
       "'SELECT id, name FROM zp_items WHERE id > lo ORDER BY id'",
       "CREATE FUNCTION zp_long() RETURNS varchar LANGUAGE sql AS 'SELECT repeat(''x'', 300)::varchar'",
+      "DROP PROCEDURE IF EXISTS zp_none", "CREATE PROCEDURE zp_none() LANGUAGE sql AS 'SELECT 1'",
+      "DROP FUNCTION IF EXISTS zf_named",
+      "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx int) RETURNS int LANGUAGE sql AS "
+      "'SELECT a_parameter_name_of_forty_characters_xx + 1'",
   });
 }
 
@@ -189,6 +197,34 @@ TEST(StoredProcTest, StringsLongerThanTheirAreaGoInAndCutOutputsRaise) {
   });
 }
 
+// The call each driver is given, and names longer than a description holds.
+TEST(StoredProcTest, CallsAreWrittenAsTheDriverTakesThem) {
+  ForEachServer([](const DataSource& Ds) {
+    const bool Maria = IsMariaDB(Ds);
+    const struct {
+      const char* Name;
+      std::string Expected;
+    } Cases[] = {
+        {"zp_none", Maria ? "{call zp_none}" : "CALL zp_none()"},
+        {"zf_twice", Maria ? "SELECT zf_twice(?)" : "SELECT * FROM zf_twice(?)"},
+        {"zp_inout", Maria ? "{call zp_inout(?,?,?)}" : "CALL zp_inout(?,?,?)"},
+    };
+    for (const auto& Case : Cases) {
+      ProcOn T(Ds, Case.Name);
+      T.Proc->Prepare();
+      EXPECT_EQ(T.Proc->CallText(), Case.Expected);
+      if (std::string(Case.Name) == "zp_none") {
+        EXPECT_NO_THROW(T.Proc->ExecProc());
+      }
+    }
+    ProcOn Named(Ds, "zf_named");
+    Named.Proc->Prepare();
+    Named.P("a_parameter_name_of_forty_characters_xx").SetAsInteger(41);
+    Named.Proc->ExecProc();
+    EXPECT_EQ(Named.P("Result").GetAsInteger(), 42);
+  });
+}
+
 // Rows a procedure returns, browsed as a dataset both ways, opened again
 // with another value; MariaDB's output arrives when the dataset closes.
 TEST(StoredProcTest, ReturnedRowsAreBrowsedBothWays) {
@@ -261,6 +297,19 @@ TEST(StoredProcRulesTest, PreparingRunningAndNaming) {
   }
   EXPECT_EQ(T.P("Result").GetAsInteger(), 10);
   EXPECT_TRUE(T.Proc->Prepared());
+  // A parameter added, then removed again, prepares the call anew each time.
+  {
+    test::OdbcRecording R;
+    TODBCParam* Extra = T.Proc->Params().CreateParam(ftInteger, "extra", ptInput);
+    Extra->SetAsInteger(1);
+    EXPECT_THROW(T.Proc->ExecProc(), EODBCError);  // zf_twice takes one argument
+    T.Proc->Params().RemoveParam(Extra);
+    delete Extra;
+    T.Proc->Prepare();
+    T.Proc->ExecProc();
+    EXPECT_EQ(Prepares(test::OdbcRecorder::Calls()), 2);
+  }
+  EXPECT_EQ(T.P("Result").GetAsInteger(), 10);
   T.Proc->UnPrepare();
   EXPECT_FALSE(T.Proc->Prepared());
 

@@ -70,9 +70,11 @@ inline constexpr int MaxProcResultColumns = 1024;
 /// in upper case. The qualifier is a schema, or a catalog where the driver
 /// has catalogs but no schemas (MariaDB: the database). Driver failures
 /// raise `EODBCError`; the catalog statement is released on every way out.
-/// Returns `SQL_SUCCESS`.
+/// Returns `SQL_SUCCESS`. `FullNames`, when given, receives every
+/// description's name whole (names of more than 31 characters are cut in
+/// the description).
 SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
-                             std::int32_t& Count);
+                             std::int32_t& Count, std::vector<std::string>* FullNames = nullptr);
 
 /// Describes the result columns of stored procedure `Name` from
 /// `SQLProcedureColumns` (the rows of COLUMN_TYPE `SQL_RESULT_COL`), for the
