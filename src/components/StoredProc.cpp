@@ -18,6 +18,7 @@
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/engine/Prepare.h"
+#include "zephrin/engine/Rewrite.h"
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
@@ -196,6 +197,7 @@ void TODBCStoredProc::SetPrepared(bool Value) {
 }
 
 void TODBCStoredProc::CreateParamDesc() {
+  CheckCatalogNameLength(FStoredProcName, "StoredProcName");
   std::vector<TProcParamDesc> Descs(MaxDescribedParams);
   std::int32_t Count = 0;
   // Names are taken whole: servers allow 63 or 64 characters.
@@ -345,6 +347,7 @@ std::string TODBCStoredProc::CallTextOf(TCallForm Form) const {
 }
 
 void TODBCStoredProc::PrepareProc() {
+  CheckCatalogNameLength(FStoredProcName, "StoredProcName");
   const int Count = FParams->Count();
   if (Count > MaxParams)
     DatabaseError("Stored procedure '" + FStoredProcName + "' has " + std::to_string(Count) +

@@ -38,6 +38,7 @@ SQLHSTMT TODBCTable::CreateHandle() {
 SQLHSTMT TODBCTable::GetHandle() {
   const ODBCOpenMode OpenMode = ReadOnly() ? ODBCREADONLY : ODBCREADWRITE;
   CheckStatementPart(FTableName, "TableName");
+  CheckCatalogNameLength(FTableName, "TableName");
   SetStatementText("SELECT * FROM " + FTableName);
   TStmt Stmt;
   GetStmtRecord(Stmt);

@@ -20,6 +20,17 @@ void CheckStatementPart(const std::string& Text, const char* Property) {
   throw EODBCError(std::move(Message), std::move(Records));
 }
 
+void CheckCatalogNameLength(const std::string& Name, const char* Property) {
+  constexpr std::size_t Longest = 32767;
+  if (Name.size() <= Longest) return;
+  std::vector<TDiagRecord> Records{{"HY090", 0,
+                                    std::string(Property) + " is refused: " + std::to_string(Name.size()) +
+                                        " bytes, more than the " + std::to_string(Longest) +
+                                        " an ODBC catalog call takes"}};
+  std::string Message = DiagnosticText(Records);
+  throw EODBCError(std::move(Message), std::move(Records));
+}
+
 // The pieces are checked before they are joined: each must begin and end
 // outside any quote or comment, so that the joined text reads as the pieces
 // do, one statement.

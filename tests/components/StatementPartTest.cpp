@@ -65,7 +65,7 @@ enum class TPiece { TableName, FilterAtOpen, Filter, Index };
 struct TInjection {
   const char* What;
   TPiece Piece;
-  const char* Text;
+  std::string Text;
 };
 
 // PostgreSQL runs every one of these texts as two or three statements
@@ -79,6 +79,8 @@ const TInjection Injections[] = {
     {"filter behind an E'...' quote", TPiece::Filter,
      "E'\\'' <> '' ; DELETE FROM sp_victim; SELECT 1 WHERE E'\\'' = ''"},
     {"filter behind a dollar quote", TPiece::Filter, "$$ ' $$ = 'x' ; DELETE FROM sp_victim; -- '"},
+    // The catalog calls that look a table up take 16-bit lengths.
+    {"table name too long for the catalog", TPiece::TableName, "sp_rows " + std::string(40000, 'x')},
 };
 
 const char* PropertyOf(TPiece Piece) {

@@ -48,6 +48,11 @@ struct TStmt {
 /// `...` or [...] name or inside SQLite's $name(...) parameters.
 void CheckStatementPart(const std::string& Text, const char* Property);
 
+/// Refuses a name that also goes to the catalog functions (a table or a
+/// procedure name) when it is longer than the 32,767 bytes their 16-bit
+/// lengths can carry, with an error naming `Property`.
+void CheckCatalogNameLength(const std::string& Name, const char* Property);
+
 /// The statement text: `StatementText`, then " WHERE " + `FilterText` when
 /// filtered, then " ORDER BY " + `IndexText` when indexed. The texts are SQL
 /// handed over by the application and are used as written, but each must
