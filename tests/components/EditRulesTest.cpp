@@ -60,6 +60,15 @@ TEST(EditRulesTest, ReadOnlyTableAndConnectionsWithoutChangesRefuseEdits) {
     EXPECT_EQ(ErrorOf([&] { T.Table->Edit(); }), ReadOnlyError);
     EXPECT_EQ(T.Table->State(), dsBrowse);
   }
+  // A forward-only table: its rows are read once, nothing to change them on.
+  {
+    TableOn T(Items(), "items");
+    T.Table->SetUniDirectional(true);
+    T.Table->Open();
+    EXPECT_FALSE(T.Table->CanModify());
+    EXPECT_EQ(ErrorOf([&] { T.Table->Edit(); }), ReadOnlyError);
+    EXPECT_EQ(ErrorOf([&] { T.Table->Append(); }), ReadOnlyError);
+  }
   // A connection whose driver offers no cursor changes (cursor mode cmNone).
   TableOn T(Items(), "items");
   OdbcRecording R;

@@ -76,10 +76,6 @@ void MoveToId(TODBCTable& Table, int Id, const char* Field = "id") {
   FAIL() << "row " << Id << " not found";
 }
 
-// The connections whose cursor does not change rows itself: the engine's
-// statements find the row by its key and its old values.
-bool ChangesByStatement(const DataSource& Ds) { return Ds.kind == "mariadb" || Ds.kind == "postgres-noupd"; }
-
 // Runs `Action`, which must raise EODBCError; answers its SQLSTATE and text.
 template <class F>
 std::pair<std::string, std::string> Refusal(F&& Action) {
@@ -223,7 +219,7 @@ TEST(EditTest, TableWithoutKeyChangesOnlyRowsItCanTellApart) {
     T.Table->Delete();
     EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"),
               (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
-    if (!ChangesByStatement(Ds)) return;  // the cursor tells the two rows apart itself
+    // Two equal rows cannot be told apart by a statement: neither is changed.
     MoveToId(*T.Table, 2, "a");
     T.Table->Edit();
     T.Table->FieldByName("b")->SetAsString("w");
