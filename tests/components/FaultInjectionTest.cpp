@@ -278,6 +278,8 @@ TEST(FaultInjectionTest, EveryFailedCallLeavesRightRowsAndAReopenableTable) {
     SCOPED_TRACE(S.Name);
     const auto Points = CallsOf(Ds, S);
     ASSERT_FALSE(Points.empty());
+    // How many calls the scenario fails, in the test's XML report.
+    testing::Test::RecordProperty(std::string("points: ") + S.Name, static_cast<int>(Points.size()));
     for (const auto& [Function, Nth] : Points) {
       for (const bool WithRecord : {true, false}) {
         const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
@@ -412,6 +414,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAChangeLeavesNothingHalfWritten) {
       if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
   }
   ASSERT_FALSE(Points.empty());
+  testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
   for (const auto& [Function, Nth] : Points) {
     for (const bool WithRecord : {true, false}) {
       const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
@@ -584,6 +587,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
       if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
   }
   ASSERT_FALSE(Points.empty());
+  testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
   for (const auto& [Function, Nth] : Points) {
     for (const bool WithRecord : {true, false}) {
       const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
@@ -716,6 +720,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAProcedureLeavesItUsable) {
       if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
   }
   ASSERT_FALSE(Points.empty());
+  testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
   for (const auto& [Function, Nth] : Points) {
     for (const bool WithRecord : {true, false}) {
       const std::string Text = "injected failure of " + Function + " #" + std::to_string(Nth);
