@@ -11,6 +11,7 @@
 #include "zephrin/components/UpdateObject.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
+#include "zephrin/engine/Results.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
@@ -229,7 +230,7 @@ void TODBCDataSet::CloseCursor() {
   std::exception_ptr Failure;
   if (!FExecPending && FHandle && KeepsStatement()) {
     // The statement stays prepared for the next open: only its result goes.
-    SQLCloseCursor(FHandle.Handle());
+    CloseResults(FHandle.Handle());
   } else if (!FExecPending && FHandle) {
     try {
       DestroyHandle();

@@ -16,6 +16,7 @@
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
+#include "zephrin/engine/Results.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/Stream.h"
@@ -185,21 +186,9 @@ void TODBCQuery::PrepareStatement(const std::string& Text) {
 // differ, as in a join, or when the driver does not say). A statement
 // without result columns names none.
 std::string TODBCQuery::TableToChange(SQLHSTMT Statement) const {
-  SQLSMALLINT Count = 0;
-  if (!Succeeded(SQLNumResultCols(Statement, &Count)) || Count <= 0) return {};
+  if (ResultColumnCount(Statement) <= 0) return {};
   if (!FUpdateTable.empty() || ReadOnly()) return FUpdateTable;
-  std::string Common;
-  for (SQLUSMALLINT N = 1; N <= static_cast<SQLUSMALLINT>(Count); ++N) {
-    SQLCHAR Name[256] = {};
-    SQLSMALLINT Length = 0;
-    if (!Succeeded(SQLColAttribute(Statement, N, SQL_DESC_BASE_TABLE_NAME, Name, sizeof Name, &Length, nullptr)))
-      return {};
-    Name[sizeof Name - 1] = 0;
-    const std::string Table(reinterpret_cast<const char*>(Name));
-    if (Table.empty() || (N > 1 && Table != Common)) return {};
-    Common = Table;
-  }
-  return Common;
+  return CommonBaseTable(Statement);
 }
 
 void TODBCQuery::FreeStatement() {
@@ -403,7 +392,6 @@ void TODBCQuery::SetParams() {
 
 // Binds a memo, binary, bytes or very long text value from its own bytes.
 void TODBCQuery::BindLongParam(int Index) {
-  static unsigned char NoBytes[1] = {0};
   const TODBCParam& P = *FParams->GetParam(static_cast<std::uint16_t>(Index));
   std::string& Value = FLongValues[static_cast<std::size_t>(Index)];
   const TFieldClass Class = ODBCFldTypeMap[P.DataType()];
@@ -412,15 +400,9 @@ void TODBCQuery::BindLongParam(int Index) {
   if (Class == fcBYTES) SqlType = SQL_BINARY;
   if (Class == fcVARBYTES) SqlType = SQL_VARBINARY;
   SQLLEN& Indicator = FParamIndicators[static_cast<std::size_t>(Index)];
-  Indicator = P.IsNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(Value.size());
-  void* Data = Value.empty() ? static_cast<void*>(NoBytes) : static_cast<void*>(Value.data());
-  const SQLRETURN Rc =
-      SQLBindParameter(Handle(), static_cast<SQLUSMALLINT>(Index + 1), SQL_PARAM_INPUT, Text ? SQL_C_CHAR : SQL_C_BINARY,
-                       SqlType, std::max<SQLULEN>(Value.size(), 1), 0, Data, static_cast<SQLLEN>(Value.size()), &Indicator);
-  if (!Succeeded(Rc)) {
-    std::string SqlState;
-    ReportDiagnostics(SQL_HANDLE_STMT, Handle(), Rc, SqlState, TAfterReport::KeepHandle, "SQLBindParameter");
-  }
+  BindInputBytes(Handle(), static_cast<SQLUSMALLINT>(Index + 1), Text, SqlType, Value.data(),
+                 static_cast<SQLLEN>(Value.size()), Indicator);
+  if (P.IsNull()) Indicator = SQL_NULL_DATA;
 }
 
 // --- Stored form ------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/engine/Prepare.h"
+#include "zephrin/engine/Results.h"
 #include "zephrin/engine/Rewrite.h"
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Exceptions.h"
@@ -278,13 +279,7 @@ std::uint16_t TODBCStoredProc::SlotLength(const TODBCParam& P) const {
 // PostgreSQL procedures are refused by the escape ("is a procedure") and
 // run as "CALL p(...)"; their input/output values come back as a row.
 TODBCStoredProc::TCallForm TODBCStoredProc::ChooseCallForm(bool HasResult) const {
-  SQLCHAR Driver[64] = {};
-  SQLSMALLINT Length = 0;
-  std::string Name;
-  if (Succeeded(SQLGetInfo(GetDBHandle(), SQL_DRIVER_NAME, Driver, sizeof Driver, &Length))) {
-    Driver[sizeof Driver - 1] = 0;
-    Name = reinterpret_cast<const char*>(Driver);
-  }
+  const std::string Name = DriverName(GetDBHandle());
   if (Name.find("maodbc") != std::string::npos) return HasResult ? TCallForm::SelectFunction : TCallForm::Escape;
   if (Name.find("psqlodbc") == 0) {
     if (HasResult) return TCallForm::SelectFrom;
@@ -353,10 +348,7 @@ void TODBCStoredProc::PrepareProc() {
     DatabaseError("Stored procedure '" + FStoredProcName + "' has " + std::to_string(Count) +
                   " parameters; at most " + std::to_string(MaxParams) + " can be bound");
   // A data source without procedures (SQLite) says so.
-  SQLCHAR Procedures[4] = {};
-  SQLSMALLINT Length = 0;
-  if (Succeeded(SQLGetInfo(GetDBHandle(), SQL_PROCEDURES, Procedures, sizeof Procedures, &Length)) &&
-      Procedures[0] == 'N')
+  if (!OffersProcedures(GetDBHandle()))
     DatabaseError("Stored procedure '" + FStoredProcName + "' cannot be called: the data source has no procedures");
 
   std::vector<TProcParamDesc> Descs(static_cast<std::size_t>(Count));
@@ -513,19 +505,13 @@ void TODBCStoredProc::RaiseBindFailure(SQLRETURN Rc) {
 
 // A memo or binary input is sent from its own bytes (its area holds none).
 void TODBCStoredProc::BindLongValue(int Position, const TProcParamDesc& D, const TODBCParam& P) {
-  static unsigned char NoBytes[1] = {0};
   std::string& Value = FLongValues[static_cast<std::size_t>(FBoundIndex[static_cast<std::size_t>(Position)])];
   const bool Text = D.SubClass() == fscMEMO || IsMemoType(P.DataType());
   SQLSMALLINT SqlType = Text ? SQL_LONGVARCHAR : SQL_LONGVARBINARY;
   if (D.FieldClass() == fcBYTES) SqlType = SQL_BINARY;
   if (D.FieldClass() == fcVARBYTES) SqlType = SQL_VARBINARY;
-  SQLLEN& Indicator = FParamIndicators[static_cast<std::size_t>(Position)];
-  Indicator = static_cast<SQLLEN>(Value.size());
-  void* Data = Value.empty() ? static_cast<void*>(NoBytes) : static_cast<void*>(Value.data());
-  const SQLRETURN Rc = SQLBindParameter(Handle(), static_cast<SQLUSMALLINT>(Position + 1), SQL_PARAM_INPUT,
-                                        Text ? SQL_C_CHAR : SQL_C_BINARY, SqlType, std::max<SQLULEN>(Value.size(), 1),
-                                        0, Data, static_cast<SQLLEN>(Value.size()), &Indicator);
-  if (!Succeeded(Rc)) RaiseBindFailure(Rc);
+  BindInputBytes(Handle(), static_cast<SQLUSMALLINT>(Position + 1), Text, SqlType, Value.data(),
+                 static_cast<SQLLEN>(Value.size()), FParamIndicators[static_cast<std::size_t>(Position)]);
 }
 
 // What the driver reported for each output reaches its null word: -1 null,
@@ -623,9 +609,7 @@ void TODBCStoredProc::SetFromArea(TODBCParam& P, const TProcParamDesc& D, const 
 // parameters `Which` stands for, column by column, as the driver would
 // have written them, and sets their null words. False when there is no row.
 bool TODBCStoredProc::ReadRow(const std::vector<int>& Which) {
-  SQLRETURN Rc = SQLFetch(Handle());
-  if (Rc == SQL_NO_DATA) return false;
-  CheckResult(Rc, SQL_HANDLE_STMT, Handle(), "SQLFetch");
+  if (!FetchResultRow(Handle())) return false;
   SQLUSMALLINT Column = 0;
   for (const int I : Which) {
     const TProcParamDesc& D = FParamDescs[static_cast<std::size_t>(I)];
@@ -640,9 +624,7 @@ bool TODBCStoredProc::ReadRow(const std::vector<int>& Which) {
     }
     unsigned char* Area = FParamBuffer.data() + D.Offset();
     std::memset(Area, 0, D.Length());
-    SQLLEN Indicator = 0;
-    Rc = SQLGetData(Handle(), Column, CType, Area, static_cast<SQLLEN>(D.Length()), &Indicator);
-    if (!Succeeded(Rc)) CheckResult(Rc, SQL_HANDLE_STMT, Handle(), "SQLGetData");
+    const SQLLEN Indicator = ReadResultValue(Handle(), Column, CType, Area, static_cast<SQLLEN>(D.Length()));
     SetNullWord(FParamBuffer, I, OutputWord(D, Indicator));
   }
   return true;
@@ -660,7 +642,7 @@ void TODBCStoredProc::TakeOutputs() {
       ReadIndicators();
       GetResults();
     }
-    SQLFreeStmt(Handle(), SQL_CLOSE);
+    CloseResults(Handle());
     return;
   }
   bool Read = false;
@@ -672,40 +654,28 @@ void TODBCStoredProc::TakeOutputs() {
         Read = ReadRow(Which);
         break;
       }
-      const SQLRETURN Rc = SQLMoreResults(Handle());
-      if (Rc == SQL_NO_DATA) break;
-      if (!Succeeded(Rc)) CheckResult(Rc, SQL_HANDLE_STMT, Handle(), "SQLMoreResults");
+      if (!NextResult(Handle())) break;
     }
   }
   if (!Read && FCallForm == TCallForm::Escape) ReadIndicators();
-  SQLFreeStmt(Handle(), SQL_CLOSE);
+  CloseResults(Handle());
   if (Read || FCallForm == TCallForm::Escape) GetResults();
 }
 
 // Whether the current result is MariaDB's row set of output values: one
 // column per output, named after it.
 bool TODBCStoredProc::IsOutputRowSet(const std::vector<int>& Which) const {
-  SQLSMALLINT Columns = 0;
-  CheckResult(SQLNumResultCols(Handle(), &Columns), SQL_HANDLE_STMT, Handle(), "SQLNumResultCols");
+  const SQLSMALLINT Columns = ResultColumnCount(Handle());
   if (Columns != static_cast<SQLSMALLINT>(Which.size())) return false;
-  for (SQLUSMALLINT C = 1; C <= static_cast<SQLUSMALLINT>(Columns); ++C) {
-    SQLCHAR Name[256] = {};
-    SQLSMALLINT Length = 0;
-    CheckResult(SQLColAttribute(Handle(), C, SQL_DESC_NAME, Name, sizeof Name, &Length, nullptr), SQL_HANDLE_STMT,
-                Handle(), "SQLColAttribute");
-    if (CompareText(reinterpret_cast<const char*>(Name),
+  for (SQLUSMALLINT C = 1; C <= static_cast<SQLUSMALLINT>(Columns); ++C)
+    if (CompareText(ResultColumnName(Handle(), C),
                     FParams->GetParam(static_cast<std::uint16_t>(Which[C - 1u]))->Name()) != 0)
       return false;
-  }
   return true;
 }
 
 bool TODBCStoredProc::DriverIsMariaDB() const {
-  SQLCHAR Driver[64] = {};
-  SQLSMALLINT Length = 0;
-  if (!Succeeded(SQLGetInfo(GetDBHandle(), SQL_DRIVER_NAME, Driver, sizeof Driver, &Length))) return false;
-  Driver[sizeof Driver - 1] = 0;
-  return std::string(reinterpret_cast<const char*>(Driver)).find("maodbc") != std::string::npos;
+  return DriverName(GetDBHandle()).find("maodbc") != std::string::npos;
 }
 
 // --- Running ------------------------------------------------------------------------
@@ -731,8 +701,7 @@ SQLHSTMT TODBCStoredProc::CreateHandle() {
 void TODBCStoredProc::StatementExecuted() {
   // The catalog lists no result columns of MariaDB procedures, nor of a
   // function read as a row: the executed statement describes them.
-  SQLSMALLINT Columns = 0;
-  CheckResult(SQLNumResultCols(Handle(), &Columns), SQL_HANDLE_STMT, Handle(), "SQLNumResultCols");
+  const SQLSMALLINT Columns = ResultColumnCount(Handle());
   if (Cursor() != nullptr && Cursor()->ColumnCount() == Columns) return;
   SetCursor(std::make_unique<TODBC>(GetDBHandle(), Handle(), FStoredProcName, GetDataBase()->CursorMode(),
                                     TDescribeFrom::Result));
