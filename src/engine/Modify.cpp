@@ -362,10 +362,10 @@ SQLHSTMT TODBC::Prepared(TOwnStatement& Own, const std::string& Text) {
   auto& Texts = Own.Texts;
   const auto Found = std::find_if(Texts.begin(), Texts.end(), [&](const auto& P) { return P.Text == Text; });
   if (Found != Texts.end() && FKeepStatements) {
+    // Its parameters stay bound; the run fills their areas anew.
     std::rotate(Texts.begin(), Found, Found + 1);
     const SQLHSTMT Statement = Texts.front().Handle.Handle();
     SQLFreeStmt(Statement, SQL_CLOSE);
-    SQLFreeStmt(Statement, SQL_RESET_PARAMS);
     return Statement;
   }
   if (Found != Texts.end()) Texts.erase(Found);
@@ -373,7 +373,8 @@ SQLHSTMT TODBC::Prepared(TOwnStatement& Own, const std::string& Text) {
   const SQLHSTMT Statement = Handle.Handle();
   Strict(SQLPrepare(Statement, TextArg(Text), SQL_NTS), SQL_HANDLE_STMT, Statement, "SQLPrepare");
   if (Texts.size() >= TOwnStatement::Kept) Texts.pop_back();
-  Texts.insert(Texts.begin(), TOwnStatement::TPrepared{std::move(Handle), Text});
+  Texts.insert(Texts.begin(),
+               TOwnStatement::TPrepared{std::move(Handle), Text, std::make_shared<row_statements::TBoundParams>()});
   return Statement;
 }
 
@@ -400,10 +401,10 @@ SQLLEN TODBC::RunPrepared(TOwnStatement& Own) {
 void TODBC::RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound,
                                const unsigned char* Old) {
   const SQLHSTMT Statement = Prepared(FCountStatement, "SELECT COUNT(*) FROM " + FName + " WHERE " + Condition);
-  std::vector<SQLLEN> Indicators(Bound.size());
+  row_statements::TBoundParams& Params = *FCountStatement.Texts.front().Params;
+  Params.Begin(Bound.size());
   for (std::size_t I = 0; I < Bound.size(); ++I)
-    row_statements::BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Bound[I], Old,
-                                   Indicators[I]);
+    Params.BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Bound[I], Old);
   RunPrepared(FCountStatement);
   SQLRETURN Rc = SQLFetch(Statement);
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLFetch");
@@ -448,14 +449,15 @@ SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
   }
   for (const auto& Entry : FPending.Entries()) Names.push_back(FLayout.Name(Entry->Column() - 1));
   const SQLHSTMT Statement = Prepared(FInsertStatement, row_statements::InsertText(FName, Names));
-  std::vector<SQLLEN> Indicators(Names.size());
+  row_statements::TBoundParams& Params = *FInsertStatement.Texts.front().Params;
+  Params.Begin(Names.size());
   SQLUSMALLINT Number = 1;
   for (const int Column : Columns) {
-    row_statements::BindImageValue(Statement, Number, FLayout, Column, Record, Indicators[Number - 1u]);
+    Params.BindImageValue(Statement, Number, FLayout, Column, Record);
     ++Number;
   }
   for (const auto& Entry : FPending.Entries()) {
-    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Indicators[Number - 1u]);
+    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Params.BindElsewhere(Number));
     ++Number;
   }
   RunPrepared(FInsertStatement);
@@ -481,18 +483,19 @@ SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, co
   std::string Text = row_statements::UpdateText(FName, Names, CursorName);
   const row_statements::TRowCondition Condition = AimAtRow(Place, FPositionedUpdate, Old, CursorName, Text);
   const SQLHSTMT Statement = Prepared(FUpdateStatement, Text);
-  std::vector<SQLLEN> Indicators(Names.size() + Condition.Bound.size());
+  row_statements::TBoundParams& Params = *FUpdateStatement.Texts.front().Params;
+  Params.Begin(Names.size() + Condition.Bound.size());
   SQLUSMALLINT Number = 1;
   for (const int Column : Columns) {
-    row_statements::BindImageValue(Statement, Number, FLayout, Column, Record, Indicators[Number - 1u]);
+    Params.BindImageValue(Statement, Number, FLayout, Column, Record);
     ++Number;
   }
   for (const auto& Entry : FPending.Entries()) {
-    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Indicators[Number - 1u]);
+    BindLongValue(Statement, Number, FLayout.Column(Entry->Column() - 1), *Entry, Params.BindElsewhere(Number));
     ++Number;
   }
   for (const int Column : Condition.Bound) {
-    row_statements::BindImageValue(Statement, Number, FLayout, Column, Old, Indicators[Number - 1u]);
+    Params.BindImageValue(Statement, Number, FLayout, Column, Old);
     ++Number;
   }
   if (RunPrepared(FUpdateStatement) == 0) RaiseNoRowsAffected();
@@ -504,10 +507,10 @@ SQLRETURN TODBC::DeleteByStatement(TRowPlace Place, const unsigned char* Old) {
   std::string Text = row_statements::DeleteText(FName, CursorName);
   const row_statements::TRowCondition Condition = AimAtRow(Place, FPositionedDelete, Old, CursorName, Text);
   const SQLHSTMT Statement = Prepared(FDeleteStatement, Text);
-  std::vector<SQLLEN> Indicators(Condition.Bound.size());
+  row_statements::TBoundParams& Params = *FDeleteStatement.Texts.front().Params;
+  Params.Begin(Condition.Bound.size());
   for (std::size_t I = 0; I < Condition.Bound.size(); ++I)
-    row_statements::BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Condition.Bound[I], Old,
-                                   Indicators[I]);
+    Params.BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Condition.Bound[I], Old);
   if (RunPrepared(FDeleteStatement) == 0) RaiseNoRowsAffected();
   return SQL_SUCCESS;
 }

@@ -185,30 +185,43 @@ SQLSMALLINT FractionDigits(const unsigned char* Text, std::size_t Length) {
 
 }  // namespace
 
-void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
-                    const unsigned char* Image, SQLLEN& Indicator) {
-  const TColumnDesc& D = Layout.Column(Column);
-  Indicator = ImageIndicator(Layout, Column, Image);
-  if (Indicator == SQL_COLUMN_IGNORE)
-    RaiseEngineError("HY000", "The value of column '" + Layout.Name(Column) +
-                                  "' was fetched cut and cannot be sent back");
-  const SQLSMALLINT SqlType = ParameterSqlType(D);
-  const std::size_t Length = Indicator > 0 ? static_cast<std::size_t>(Indicator) : 0;
-  auto* Data = const_cast<unsigned char*>(Image + D.DataOffset());
+namespace {
+
+// How column `Column`'s value in `Image` goes as a parameter.
+struct TImageBinding {
+  SQLSMALLINT CType = 0;
+  SQLSMALLINT SqlType = 0;
   SQLULEN ColumnSize = 0;
   SQLSMALLINT Digits = 0;
-  switch (SqlType) {
+  SQLLEN BufferLength = 0;
+  SQLLEN Indicator = 0;
+  unsigned char* Data = nullptr;
+};
+
+TImageBinding ImageBinding(const TRowLayout& Layout, int Column, const unsigned char* Image) {
+  const TColumnDesc& D = Layout.Column(Column);
+  TImageBinding B;
+  B.Indicator = ImageIndicator(Layout, Column, Image);
+  if (B.Indicator == SQL_COLUMN_IGNORE)
+    RaiseEngineError("HY000", "The value of column '" + Layout.Name(Column) +
+                                  "' was fetched cut and cannot be sent back");
+  B.SqlType = ParameterSqlType(D);
+  B.CType = D.BufferType();
+  B.BufferLength = static_cast<SQLLEN>(D.BindLength());
+  const std::size_t Length = B.Indicator > 0 ? static_cast<std::size_t>(B.Indicator) : 0;
+  B.Data = const_cast<unsigned char*>(Image + D.DataOffset());
+  switch (B.SqlType) {
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-      ColumnSize = D.IsNumericText() ? static_cast<SQLULEN>(std::max(D.Units() - 4, 1)) : 15;
-      Digits = D.Scale();
+      B.ColumnSize = D.IsNumericText() ? static_cast<SQLULEN>(std::max(D.Units() - 4, 1)) : 15;
+      B.Digits = D.Scale();
       break;
     case SQL_TYPE_DATE:
-    case SQL_DATE: ColumnSize = 10; break;
+    case SQL_DATE: B.ColumnSize = 10; break;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
-      ColumnSize = std::max<std::size_t>(Length, 8);
-      Digits = FractionDigits(Data, Length);
+      B.ColumnSize = std::max<std::size_t>(Length, 8);
+      B.Digits = FractionDigits(B.Data, Length);
       break;
     case SQL_CHAR:
     case SQL_VARCHAR:
@@ -219,13 +232,59 @@ void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& L
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
-      ColumnSize = std::max<std::size_t>({Length, static_cast<std::size_t>(std::max<int>(D.Units(), 0)), 1});
+      B.ColumnSize = std::max<std::size_t>({Length, static_cast<std::size_t>(std::max<int>(D.Units(), 0)), 1});
       break;
     default: break;
   }
-  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, D.BufferType(), SqlType, ColumnSize, Digits,
-                                        Data, static_cast<SQLLEN>(D.BindLength()), &Indicator);
+  return B;
+}
+
+}  // namespace
+
+void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
+                    const unsigned char* Image, SQLLEN& Indicator) {
+  const TImageBinding B = ImageBinding(Layout, Column, Image);
+  Indicator = B.Indicator;
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize,
+                                        B.Digits, B.Data, B.BufferLength, &Indicator);
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
+}
+
+void TBoundParams::Begin(std::size_t Count) {
+  if (Count == FSlots.size()) return;
+  FSlots.assign(Count, TSlot{});
+  FIndicators.assign(Count, 0);
+}
+
+void TBoundParams::BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
+                                  const unsigned char* Image) {
+  const TImageBinding B = ImageBinding(Layout, Column, Image);
+  TSlot& Slot = FSlots[Number - 1u];
+  const auto Length = static_cast<std::size_t>(B.BufferLength);
+  if (Slot.Value.size() < std::max<std::size_t>(Length, 1)) {
+    Slot.Value.assign(std::max<std::size_t>(Length, 1), 0);
+    Slot.Bound = false;
+  }
+  std::memcpy(Slot.Value.data(), B.Data, Length);
+  FIndicators[Number - 1u] = B.Indicator;
+  if (Slot.Bound && Slot.CType == B.CType && Slot.SqlType == B.SqlType && Slot.ColumnSize == B.ColumnSize &&
+      Slot.Digits == B.Digits && Slot.BufferLength == B.BufferLength)
+    return;
+  Slot.Bound = false;
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize,
+                                        B.Digits, Slot.Value.data(), B.BufferLength, &FIndicators[Number - 1u]);
+  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
+  Slot.CType = B.CType;
+  Slot.SqlType = B.SqlType;
+  Slot.ColumnSize = B.ColumnSize;
+  Slot.Digits = B.Digits;
+  Slot.BufferLength = B.BufferLength;
+  Slot.Bound = true;
+}
+
+SQLLEN& TBoundParams::BindElsewhere(SQLUSMALLINT Number) {
+  FSlots[Number - 1u].Bound = false;
+  return FIndicators[Number - 1u];
 }
 
 }  // namespace zephrin::row_statements

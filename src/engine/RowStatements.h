@@ -69,6 +69,42 @@ TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layou
 void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
                     const unsigned char* Image, SQLLEN& Indicator);
 
+/// The parameters of one prepared statement of the engine's own, kept
+/// bound across its runs: each value is copied into an area of its own,
+/// and a parameter is bound again only when its type, size or area change.
+/// MariaDB's connector spends thousands of instructions on every
+/// `SQLBindParameter`, more than the row's whole change costs otherwise.
+class TBoundParams {
+ public:
+  /// Starts a run with `Count` parameters; another count than the last
+  /// run's forgets every binding.
+  void Begin(std::size_t Count);
+  /// As `BindImageValue`, into the kept area of parameter `Number`.
+  void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
+                      const unsigned char* Image);
+  /// The indicator of parameter `Number`, for a value the caller binds
+  /// itself (a long value); its binding is forgotten, so the next run binds
+  /// the parameter again.
+  SQLLEN& BindElsewhere(SQLUSMALLINT Number);
+
+ private:
+  struct TSlot {
+    std::vector<unsigned char> Value;
+    SQLSMALLINT CType = 0;
+    SQLSMALLINT SqlType = 0;
+    SQLULEN ColumnSize = 0;
+    SQLSMALLINT Digits = 0;
+    SQLLEN BufferLength = 0;
+    // Bound: the statement holds this slot's area and indicator with the
+    // values above.
+    bool Bound = false;
+  };
+  std::vector<TSlot> FSlots;
+  // One per parameter; their addresses stay bound, so the vector is only
+  // resized by `Begin`, which forgets the bindings.
+  std::vector<SQLLEN> FIndicators;
+};
+
 /// The indicator a bound column takes for its value in `Image` when the row
 /// is sent through the cursor: `SQL_NULL_DATA`, the value's length, or
 /// `SQL_COLUMN_IGNORE` for a value the data area holds only cut.

@@ -221,6 +221,35 @@ TEST(EditRulesTest, StatementTextsReachTheDriver) {
 
 // A driver that says it carries out positioned statements gets them as
 // built (MariaDB's connector does, without saying so).
+// A statement of the engine's own is prepared and bound once: later rows
+// only fill its parameters, and each row gets its own values.
+TEST(EditRulesTest, RepeatedChangesReuseTheStatementAndItsBindings) {
+  const DataSource Ds = test::MariaDB();
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_reuse",
+                     "CREATE TABLE edit_reuse (id INTEGER PRIMARY KEY, b VARCHAR(10), d DATE)",
+                     "INSERT INTO edit_reuse VALUES (1, 'a', '2020-01-01'), (2, 'b', '2020-01-02'), "
+                     "(3, 'c', '2020-01-03'), (4, 'd', '2020-01-04')"});
+  TableOn T(Ds, "edit_reuse");
+  T.Table->Open();
+  const auto Change = [&](const char* Value) {
+    T.Table->Edit();
+    T.Table->FieldByName("b")->SetAsString(Value);
+    T.Table->Post();
+    T.Table->Next();
+  };
+  Change("w");
+  OdbcRecording R;
+  Change("xx");
+  Change("");
+  Change("zzzzzzzzzz");
+  EXPECT_TRUE(OdbcRecorder::Calls("SQLPrepare").empty());
+  EXPECT_TRUE(OdbcRecorder::Calls("SQLBindParameter").empty());
+  EXPECT_EQ(OdbcRecorder::Calls("SQLExecute").size(), 3u);
+  EXPECT_EQ(test::QuerySql(Ds, "SELECT b, d FROM edit_reuse ORDER BY id"),
+            (std::vector<std::vector<std::string>>{
+                {"w", "2020-01-01"}, {"xx", "2020-01-02"}, {"", "2020-01-03"}, {"zzzzzzzzzz", "2020-01-04"}}));
+}
+
 TEST(EditRulesTest, PositionedStatementsGoToADriverThatOffersThem) {
   const DataSource Ds = test::MariaDB();
   test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_positioned", "CREATE TABLE edit_positioned (id INTEGER PRIMARY KEY, b VARCHAR(10))",

@@ -27,6 +27,7 @@ namespace zephrin {
 namespace row_statements {
 struct TRowIdentity;
 struct TRowCondition;
+class TBoundParams;
 }
 
 /// Cursor properties handed to the dataset (417 bytes; unlisted bytes 0):
@@ -399,6 +400,8 @@ class TODBC {
     struct TPrepared {
       TStatement Handle;
       std::string Text;
+      // The parameters, bound once and refilled at every run.
+      std::shared_ptr<row_statements::TBoundParams> Params;
     };
     static constexpr std::size_t Kept = 4;
     std::vector<TPrepared> Texts;
