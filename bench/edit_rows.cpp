@@ -345,8 +345,8 @@ void OpenCursor(const RawStatement& C, RawRow& Row) {
 void PrepareSearched(const RawStatement& C, TOp Op, RawRow& Row) {
   const SQLHSTMT S = C.S;
   const std::string T = Table;
-  auto Param = [&](SQLUSMALLINT N, SQLSMALLINT CType, SQLSMALLINT SqlType, SQLULEN Size, SQLSMALLINT Digits,
-                   void* Data, SQLLEN Length, SQLLEN* Ind) {
+  auto Param = [&](SQLUSMALLINT N, SQLSMALLINT CType, SQLSMALLINT SqlType, SQLULEN Size, SQLSMALLINT Digits, void* Data,
+                   SQLLEN Length, SQLLEN* Ind) {
     C.Check(SQLBindParameter(S, N, SQL_PARAM_INPUT, CType, SqlType, Size, Digits, Data, Length, Ind), "bind");
   };
   switch (Op) {
@@ -480,16 +480,22 @@ double EditPyodbc(const TEngine& E, TOp Op, long Rows) {
       "t = time.perf_counter()\n"
       "if op == 'update':\n"
       "    for i in range(n):\n"
-      "        cur.execute('UPDATE " + T + " SET name = ?, amount = ? WHERE id = ?', 'upd %d' % i,\n"
+      "        cur.execute('UPDATE " +
+      T +
+      " SET name = ?, amount = ? WHERE id = ?', 'upd %d' % i,\n"
       "                    (i % 4000) * 0.25 + 1.0, i)\n"
       "elif op == 'insert':\n"
       "    for i in range(n):\n"
-      "        cur.execute('INSERT INTO " + T + " (id, name, amount, d, opt) VALUES (?, ?, ?, ?, ?)', i,\n"
+      "        cur.execute('INSERT INTO " +
+      T +
+      " (id, name, amount, d, opt) VALUES (?, ?, ?, ?, ?)', i,\n"
       "                    'name %d' % i, (i % 100000) * 0.25,\n"
       "                    first + datetime.timedelta(days=i % 3000), None if i % 3 == 0 else 'opt %d' % i)\n"
       "else:\n"
       "    for i in range(n):\n"
-      "        cur.execute('DELETE FROM " + T + " WHERE id = ?', i)\n"
+      "        cur.execute('DELETE FROM " +
+      T +
+      " WHERE id = ?', i)\n"
       "c.commit()\n"
       "print(time.perf_counter() - t, n)\n";
   const std::string Path = "/tmp/edit_rows_" + std::to_string(::getpid()) + ".py";
@@ -654,8 +660,8 @@ int main(int Argc, char** Argv) {
     std::snprintf(Head, sizeof Head, "%s (%s), %ld rows, best of %d", Kind.c_str(),
                   E.SetPos ? "cmSetPos" : "cmPositionedSql", Rows, Repeat);
     Report.push_back(Head);
-    std::snprintf(Head, sizeof Head, "  %-8s %10s %8s %9s %9s %9s %12s %12s %15s", "op", "dataset s", "open s",
-                  "raw s", "floor s", "pyodbc s", "dataset/raw", "dataset/floor", "pyodbc/dataset");
+    std::snprintf(Head, sizeof Head, "  %-8s %10s %8s %9s %9s %9s %12s %12s %15s", "op", "dataset s", "open s", "raw s",
+                  "floor s", "pyodbc s", "dataset/raw", "dataset/floor", "pyodbc/dataset");
     Report.push_back(Head);
     for (const TOp Op : Ops) {
       const TTimes T = Measure(E, Op, Rows, Repeat);

@@ -170,16 +170,15 @@ struct TSums {
   }
   std::string Text() const {
     char Line[200];
-    std::snprintf(Line, sizeof Line, "ids %lld, amounts %.2f, days %lld, name characters %lld, values of opt %lld",
-                  Ids, Amounts, Days, NameChars, Opts);
+    std::snprintf(Line, sizeof Line, "ids %lld, amounts %.2f, days %lld, name characters %lld, values of opt %lld", Ids,
+                  Amounts, Days, NameChars, Opts);
     return Line;
   }
 };
 
 TSums ExpectedSums(long Rows) {
   TSums S;
-  for (long I = 0; I < Rows; ++I)
-    S.Add(I, RowAmount(I), RowDays(I), 5 + std::to_string(I).size(), !RowOptNull(I));
+  for (long I = 0; I < Rows; ++I) S.Add(I, RowAmount(I), RowDays(I), 5 + std::to_string(I).size(), !RowOptNull(I));
   return S;
 }
 
@@ -366,9 +365,9 @@ double SelectRaw(RawConnection& Conn, const TEngine& E, long Rows) {
   const long Step = StepOf(Rows);
   TSums Sums;
   const auto Start = Clock::now();
-  C.Check(SQLPrepare(C.S, Text(std::string("SELECT id, name, amount, d, opt FROM ") + Table + " WHERE id = ?"),
-                     SQL_NTS),
-          "prepare");
+  C.Check(
+      SQLPrepare(C.S, Text(std::string("SELECT id, name, amount, d, opt FROM ") + Table + " WHERE id = ?"), SQL_NTS),
+      "prepare");
   C.Check(SQLBindParameter(C.S, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &Param, 0, &ParamInd), "bind");
   C.Check(SQLBindCol(C.S, 1, SQL_C_SLONG, &Id, 0, &IdInd), "bind");
   C.Check(SQLBindCol(C.S, 2, SQL_C_CHAR, Name, sizeof Name, &NameInd), "bind");
@@ -399,16 +398,15 @@ double InsertRaw(RawConnection& Conn, long Rows) {
   SQLLEN IdInd = 0, NameInd = 0, AmountInd = 0, DateInd = 0, OptInd = 0;
   const auto Start = Clock::now();
   Conn.Begin();
-  C.Check(SQLPrepare(C.S,
-                     Text(std::string("INSERT INTO ") + InsertTable +
-                          " (id, name, amount, d, opt) VALUES (?, ?, ?, ?, ?)"),
-                     SQL_NTS),
-          "prepare");
+  C.Check(
+      SQLPrepare(C.S,
+                 Text(std::string("INSERT INTO ") + InsertTable + " (id, name, amount, d, opt) VALUES (?, ?, ?, ?, ?)"),
+                 SQL_NTS),
+      "prepare");
   // The types the query binds its parameters with: texts as SQL_CHAR, a
   // float as a double, a date as its text.
   C.Check(SQLBindParameter(C.S, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &Id, 0, &IdInd), "bind");
-  C.Check(SQLBindParameter(C.S, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 30, 0, Name, sizeof Name, &NameInd),
-          "bind");
+  C.Check(SQLBindParameter(C.S, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 30, 0, Name, sizeof Name, &NameInd), "bind");
   C.Check(SQLBindParameter(C.S, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &Amount, 0, &AmountInd), "bind");
   C.Check(SQLBindParameter(C.S, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, Date, sizeof Date, &DateInd),
           "bind");

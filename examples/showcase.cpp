@@ -262,9 +262,9 @@ void QueryOrders(const std::string& dsn) {
     orders.ParamByName("CustNo")->SetAsInteger(customer);
     orders.Open();
     for (; !orders.Eof(); orders.Next())
-      std::cout << "  order " << orders.FieldByName("ID")->AsString() << "  " << orders.FieldByName("ORDERED")->AsString()
-                << "  " << orders.FieldByName("AMOUNT")->AsString() << "  " << orders.FieldByName("NAME")->AsString()
-                << "\n";
+      std::cout << "  order " << orders.FieldByName("ID")->AsString() << "  "
+                << orders.FieldByName("ORDERED")->AsString() << "  " << orders.FieldByName("AMOUNT")->AsString() << "  "
+                << orders.FieldByName("NAME")->AsString() << "\n";
     orders.Close();
   }
   orders.UnPrepare();

@@ -438,8 +438,8 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   }
 }
 
-SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
-                             std::int32_t& Count, std::vector<std::string>* FullNames) {
+SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name, std::int32_t& Count,
+                             std::vector<std::string>* FullNames) {
   Count = 0;
   if (FullNames != nullptr) FullNames->clear();
   const std::vector<TProcColumnRow> Rows = ProcedureColumnRows(Dbc, Name);

@@ -93,9 +93,7 @@ void BindLongValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TColumnDesc& D
 
 // --- What the cursor can do -------------------------------------------------------
 
-bool TODBC::CanModify() const {
-  return (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) && !ForwardOnly();
-}
+bool TODBC::CanModify() const { return (FCursorMode == cmSetPos || FCursorMode == cmPositionedSql) && !ForwardOnly(); }
 
 // Asks the driver once what its cursor shows of changes made through it
 // (static cursors of cmSetPos connections: SQL_STATIC_SENSITIVITY; changes
@@ -105,7 +103,8 @@ bool TODBC::CanModify() const {
 void TODBC::LearnChangeShape() {
   if (FShapeKnown) return;
   SQLUINTEGER Bits = 0;
-  if (FCursorMode == cmSetPos && Succeeded(SQLGetInfo(FConnection, SQL_STATIC_SENSITIVITY, &Bits, sizeof Bits, nullptr))) {
+  if (FCursorMode == cmSetPos &&
+      Succeeded(SQLGetInfo(FConnection, SQL_STATIC_SENSITIVITY, &Bits, sizeof Bits, nullptr))) {
     FShowsOwnUpdates = (Bits & SQL_SS_UPDATES) != 0;
     FShowsOwnDeletions = (Bits & SQL_SS_DELETIONS) != 0;
     FShowsOwnAdditions = (Bits & SQL_SS_ADDITIONS) != 0;
@@ -398,8 +397,7 @@ SQLLEN TODBC::RunPrepared(TOwnStatement& Own) {
 
 // A row found by its values alone is changed only when no other row holds
 // the same values: counted first, so that nothing else is touched.
-void TODBC::RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound,
-                               const unsigned char* Old) {
+void TODBC::RequireSingleMatch(const std::string& Condition, const std::vector<int>& Bound, const unsigned char* Old) {
   const SQLHSTMT Statement = Prepared(FCountStatement, "SELECT COUNT(*) FROM " + FName + " WHERE " + Condition);
   row_statements::TBoundParams& Params = *FCountStatement.Texts.front().Params;
   Params.Begin(Bound.size());

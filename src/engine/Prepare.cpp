@@ -410,9 +410,7 @@ SQLRETURN BindProcParams(SQLHSTMT Statement, int Count, const TProcParamDesc* De
         break;
       // Times and time stamps go as text with milliseconds; MariaDB's
       // connector refuses a time with a fraction bound as a time (22008).
-      case fcTIME:
-        SqlType = SQL_VARCHAR;
-        break;
+      case fcTIME: SqlType = SQL_VARCHAR; break;
       case fcTIMESTAMP: DecimalDigits = 3; break;
       default: break;
     }

@@ -20,7 +20,8 @@ std::string DriverName(SQLHDBC Connection) {
 bool OffersProcedures(SQLHDBC Connection) {
   std::array<SQLCHAR, 4> Answer{};
   SQLSMALLINT Length = 0;
-  if (!Succeeded(SQLGetInfo(Connection, SQL_PROCEDURES, Answer.data(), static_cast<SQLSMALLINT>(Answer.size()), &Length)))
+  if (!Succeeded(
+          SQLGetInfo(Connection, SQL_PROCEDURES, Answer.data(), static_cast<SQLSMALLINT>(Answer.size()), &Length)))
     return true;
   return Answer[0] != 'N';
 }
@@ -84,15 +85,14 @@ bool NextResult(SQLHSTMT Statement) {
 
 void CloseResults(SQLHSTMT Statement) { SQLFreeStmt(Statement, SQL_CLOSE); }
 
-void BindInputBytes(SQLHSTMT Statement, SQLUSMALLINT Number, bool Text, SQLSMALLINT SqlType, void* Data,
-                    SQLLEN Length, SQLLEN& Indicator) {
+void BindInputBytes(SQLHSTMT Statement, SQLUSMALLINT Number, bool Text, SQLSMALLINT SqlType, void* Data, SQLLEN Length,
+                    SQLLEN& Indicator) {
   // An empty value still needs an address and a column size of at least 1.
   static unsigned char NoBytes[1] = {0};
   Indicator = Length;
-  const SQLRETURN Rc =
-      SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, Text ? SQL_C_CHAR : SQL_C_BINARY, SqlType,
-                       std::max<SQLULEN>(static_cast<SQLULEN>(Length), 1), 0, Length == 0 ? NoBytes : Data, Length,
-                       &Indicator);
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, Text ? SQL_C_CHAR : SQL_C_BINARY, SqlType,
+                                        std::max<SQLULEN>(static_cast<SQLULEN>(Length), 1), 0,
+                                        Length == 0 ? NoBytes : Data, Length, &Indicator);
   CheckResult(Rc, SQL_HANDLE_STMT, Statement, "SQLBindParameter");
 }
 

@@ -150,8 +150,7 @@ SQLLEN ImageIndicator(const TRowLayout& Layout, int Column, const unsigned char*
   if (SlotIsCut(Slot, Layout.Read(Column).Longest)) return SQL_COLUMN_IGNORE;
   const unsigned char* Area = Image + D.DataOffset();
   switch (D.BufferType()) {
-    case SQL_C_CHAR:
-      return static_cast<SQLLEN>(strnlen(reinterpret_cast<const char*>(Area), D.BindLength()));
+    case SQL_C_CHAR: return static_cast<SQLLEN>(strnlen(reinterpret_cast<const char*>(Area), D.BindLength()));
     case SQL_C_BINARY: return static_cast<SQLLEN>(std::min<std::size_t>(SlotLength(Slot), D.BindLength()));
     default: return static_cast<SQLLEN>(D.DataLength());
   }
@@ -203,8 +202,8 @@ TImageBinding ImageBinding(const TRowLayout& Layout, int Column, const unsigned 
   TImageBinding B;
   B.Indicator = ImageIndicator(Layout, Column, Image);
   if (B.Indicator == SQL_COLUMN_IGNORE)
-    RaiseEngineError("HY000", "The value of column '" + Layout.Name(Column) +
-                                  "' was fetched cut and cannot be sent back");
+    RaiseEngineError("HY000",
+                     "The value of column '" + Layout.Name(Column) + "' was fetched cut and cannot be sent back");
   B.SqlType = ParameterSqlType(D);
   B.CType = D.BufferType();
   B.BufferLength = static_cast<SQLLEN>(D.BindLength());
@@ -245,8 +244,8 @@ void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& L
                     const unsigned char* Image, SQLLEN& Indicator) {
   const TImageBinding B = ImageBinding(Layout, Column, Image);
   Indicator = B.Indicator;
-  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize,
-                                        B.Digits, B.Data, B.BufferLength, &Indicator);
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize, B.Digits,
+                                        B.Data, B.BufferLength, &Indicator);
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
 }
 
@@ -271,8 +270,8 @@ void TBoundParams::BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const
       Slot.Digits == B.Digits && Slot.BufferLength == B.BufferLength)
     return;
   Slot.Bound = false;
-  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize,
-                                        B.Digits, Slot.Value.data(), B.BufferLength, &FIndicators[Number - 1u]);
+  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize, B.Digits,
+                                        Slot.Value.data(), B.BufferLength, &FIndicators[Number - 1u]);
   if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
   Slot.CType = B.CType;
   Slot.SqlType = B.SqlType;

@@ -193,7 +193,8 @@ TEST(EditRulesTest, RefreshOpensAgainAndShowsWhatOthersChanged) {
 // positioned clause turned into the row's key and old values.
 TEST(EditRulesTest, StatementTextsReachTheDriver) {
   const DataSource Ds = test::MariaDB();
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_texts", "CREATE TABLE edit_texts (id INTEGER PRIMARY KEY, b VARCHAR(10), d DATE, m TEXT)",
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_texts",
+                     "CREATE TABLE edit_texts (id INTEGER PRIMARY KEY, b VARCHAR(10), d DATE, m TEXT)",
                      "INSERT INTO edit_texts VALUES (1, 'x', NULL, NULL)"});
   TableOn T(Ds, "edit_texts");
   T.Table->Open();
@@ -225,10 +226,10 @@ TEST(EditRulesTest, StatementTextsReachTheDriver) {
 // only fill its parameters, and each row gets its own values.
 TEST(EditRulesTest, RepeatedChangesReuseTheStatementAndItsBindings) {
   const DataSource Ds = test::MariaDB();
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_reuse",
-                     "CREATE TABLE edit_reuse (id INTEGER PRIMARY KEY, b VARCHAR(10), d DATE)",
-                     "INSERT INTO edit_reuse VALUES (1, 'a', '2020-01-01'), (2, 'b', '2020-01-02'), "
-                     "(3, 'c', '2020-01-03'), (4, 'd', '2020-01-04')"});
+  test::ExecSql(
+      Ds, {"DROP TABLE IF EXISTS edit_reuse", "CREATE TABLE edit_reuse (id INTEGER PRIMARY KEY, b VARCHAR(10), d DATE)",
+           "INSERT INTO edit_reuse VALUES (1, 'a', '2020-01-01'), (2, 'b', '2020-01-02'), "
+           "(3, 'c', '2020-01-03'), (4, 'd', '2020-01-04')"});
   TableOn T(Ds, "edit_reuse");
   T.Table->Open();
   const auto Change = [&](const char* Value) {
@@ -252,7 +253,8 @@ TEST(EditRulesTest, RepeatedChangesReuseTheStatementAndItsBindings) {
 
 TEST(EditRulesTest, PositionedStatementsGoToADriverThatOffersThem) {
   const DataSource Ds = test::MariaDB();
-  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_positioned", "CREATE TABLE edit_positioned (id INTEGER PRIMARY KEY, b VARCHAR(10))",
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_positioned",
+                     "CREATE TABLE edit_positioned (id INTEGER PRIMARY KEY, b VARCHAR(10))",
                      "INSERT INTO edit_positioned VALUES (1, 'x'), (2, 'y'), (3, 'z')"});
   TableOn T(Ds, "edit_positioned");
   OdbcRecording R;
@@ -285,8 +287,8 @@ TEST(EditRulesTest, InformationAtAStrictStepIsShownAndTheChangeGoesOn) {
   TableOn T(Ds, "edit_info");
   T.Table->Open();
   OdbcRecording R;
-  OdbcRecorder::Inject({"SQLExecute", 1, {}, SQL_SUCCESS_WITH_INFO, {{"01000", "the driver notes something"}},
-                        test::RealCall::Make});
+  OdbcRecorder::Inject(
+      {"SQLExecute", 1, {}, SQL_SUCCESS_WITH_INFO, {{"01000", "the driver notes something"}}, test::RealCall::Make});
   T.Table->Edit();
   T.Table->FieldByName("b")->SetAsString("y");
   T.Table->Post();

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TableFixture.h"
@@ -45,7 +45,8 @@ void MakeEditTable(const DataSource& Ds, const std::string& Name, int Rows) {
                                   "CREATE TABLE " + Name +
                                       " (id INTEGER PRIMARY KEY, name VARCHAR(40), empty VARCHAR(10), "
                                       "amount DECIMAL(12,2), big DECIMAL(30,10), f " +
-                                      Float + ", d DATE, ts " + Ts + " NULL, memo " + Memo + ", bin " + Bin + ", t " + Time + ")"};
+                                      Float + ", d DATE, ts " + Ts + " NULL, memo " + Memo + ", bin " + Bin + ", t " +
+                                      Time + ")"};
   for (int I = 1; I <= Rows; ++I) {
     const std::string N = std::to_string(I);
     Sql.push_back("INSERT INTO " + Name + " (id, name, empty, amount, big, f, d, ts, memo) VALUES (" + N + ", 'name" +
@@ -116,8 +117,7 @@ TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
     T.Table->Post();
     EXPECT_EQ(T.Table->State(), dsBrowse);
 
-    const Rows Server =
-        ServerRows(Ds, "SELECT name, empty, amount, d, ts, memo FROM edit_values WHERE id = 2");
+    const Rows Server = ServerRows(Ds, "SELECT name, empty, amount, d, ts, memo FROM edit_values WHERE id = 2");
     ASSERT_EQ(Server.size(), 1u);
     EXPECT_EQ(Server[0][0], "zwei \xc3\xa4\xe2\x82\xac");
     EXPECT_EQ(Server[0][1], "");
@@ -131,7 +131,8 @@ TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
       EXPECT_EQ(ServerRows(Ds, "SELECT big FROM edit_values WHERE id = 2")[0][0], "98765432109876543210.0123456789");
     }
     // The other rows are as they were, milliseconds and empty texts too.
-    const Rows Others = ServerRows(Ds, "SELECT name, empty, amount, ts FROM edit_values WHERE id IN (1, 3) ORDER BY id");
+    const Rows Others =
+        ServerRows(Ds, "SELECT name, empty, amount, ts FROM edit_values WHERE id IN (1, 3) ORDER BY id");
     ASSERT_EQ(Others.size(), 2u);
     EXPECT_EQ(Others[0][0], "name1");
     EXPECT_EQ(Others[1][1], "");
@@ -217,8 +218,7 @@ TEST(EditTest, TableWithoutKeyChangesOnlyRowsItCanTellApart) {
     T.Table->Post();
     MoveToId(*T.Table, 3, "a");
     T.Table->Delete();
-    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"),
-              (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
+    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"), (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
     // Two equal rows cannot be told apart by a statement: neither is changed.
     MoveToId(*T.Table, 2, "a");
     T.Table->Edit();
@@ -227,8 +227,7 @@ TEST(EditTest, TableWithoutKeyChangesOnlyRowsItCanTellApart) {
     EXPECT_EQ(T.Table->State(), dsEdit);
     T.Table->Cancel();
     EXPECT_EQ(Refusal([&] { T.Table->Delete(); }).first, "21000");
-    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"),
-              (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
+    EXPECT_EQ(ServerRows(Ds, "SELECT a, b FROM edit_nokey ORDER BY a"), (Rows{{"1", "x1"}, {"2", "y"}, {"2", "y"}}));
     EXPECT_EQ(T.Table->RecordCount(), 3);
   });
 }

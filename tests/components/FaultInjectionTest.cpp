@@ -343,7 +343,8 @@ void MakeFaultTable(const DataSource& Ds) {
 // The rows a table shows from its first to its last, sorted by id.
 TServerRows Shown(TODBCTable& T) {
   TServerRows Seen;
-  for (T.First(); !T.Eof(); T.Next()) Seen.push_back({T.FieldByName("id")->AsString(), T.FieldByName("name")->AsString()});
+  for (T.First(); !T.Eof(); T.Next())
+    Seen.push_back({T.FieldByName("id")->AsString(), T.FieldByName("name")->AsString()});
   std::sort(Seen.begin(), Seen.end(), [](const auto& A, const auto& B) { return std::stoi(A[0]) < std::stoi(B[0]); });
   return Seen;
 }
@@ -552,12 +553,10 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
     D.Step([&] { Q.Browse->Prepare(); });
     D.BrowseAbove(*Q.Browse, 7);
     D.BrowseAbove(*Q.Browse, 3);
-    D.Execute(
-        *Q.Exec, "INSERT INTO faults VALUES (:Id, :Name)",
-        [](TODBCQuery& E) {
-          E.ParamByName("Id")->SetAsInteger(11);
-          E.ParamByName("Name")->SetAsString("n11");
-        });
+    D.Execute(*Q.Exec, "INSERT INTO faults VALUES (:Id, :Name)", [](TODBCQuery& E) {
+      E.ParamByName("Id")->SetAsInteger(11);
+      E.ParamByName("Name")->SetAsString("n11");
+    });
     D.Step([&] {
       TODBCQuery& E = *Q.Edited;
       if (!E.GetActive()) {
@@ -603,8 +602,9 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
       }
       // A failed row count leaves the count unknown (-1), which the update
       // object, needing one row changed, reports as "Update failed".
-      const std::string Wanted =
-          Function == "SQLRowCount" ? "Update failed" : WithRecord ? Text : "left no diagnostic record";
+      const std::string Wanted = Function == "SQLRowCount" ? "Update failed"
+                                 : WithRecord              ? Text
+                                                           : "left no diagnostic record";
       bool Reported = false;
       for (const std::string& E : Run.Errors)
         if (E.find(Wanted) != std::string::npos) Reported = true;

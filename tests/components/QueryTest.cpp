@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,8 +61,9 @@ void ForEachSource(F&& Check) {
 }
 
 void MakeCustomers(const DataSource& Ds, const std::string& Name, int Rows) {
-  std::vector<std::string> Sql = {"DROP TABLE IF EXISTS " + Name,
-                                  "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(20))"};
+  std::vector<std::string> Sql = {
+      "DROP TABLE IF EXISTS " + Name,
+      "CREATE TABLE " + Name + " (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(20))"};
   for (int I = 1; I <= Rows; ++I)
     Sql.push_back("INSERT INTO " + Name + " VALUES (" + std::to_string(I) + ", 'name" + std::to_string(I) + "', 'c" +
                   std::to_string(I % 3) + "')");
@@ -94,7 +95,8 @@ TEST(QueryTest, ParameterizedSelectOpensBrowsesAndOpensAgainWithANewValue) {
         Q.Query->Open();
         std::vector<int> Ids, Back;
         for (; !Q.Query->Eof(); Q.Query->Next()) Ids.push_back(Q.Query->FieldByName("id")->AsInteger());
-        for (Q.Query->Last(); !Q.Query->Bof(); Q.Query->Prior()) Back.insert(Back.begin(), Q.Query->FieldByName("id")->AsInteger());
+        for (Q.Query->Last(); !Q.Query->Bof(); Q.Query->Prior())
+          Back.insert(Back.begin(), Q.Query->FieldByName("id")->AsInteger());
         std::vector<int> Expected;
         for (int I = From + 1; I <= 30; ++I)
           if (I % 3 == 1) Expected.push_back(I);
@@ -125,8 +127,9 @@ TEST(QueryTest, EveryParameterTypeIsSentExactly) {
     const std::string Bool = IsSqlite(Ds) ? "INTEGER" : "BOOLEAN";
     test::ExecSql(Ds, {"DROP TABLE IF EXISTS query_types",
                        "CREATE TABLE query_types (id INTEGER PRIMARY KEY, s VARCHAR(40), si SMALLINT, i INTEGER, "
-                       "w INTEGER, b " + Bool + ", f DOUBLE PRECISION, cur DECIMAL(19,4), bcd DECIMAL(20,4), d DATE, t " +
-                           Time + ", ts " + Ts + ", bytes " + Bytes + ", m " + Text + ", bl " + Blob + ")"});
+                       "w INTEGER, b " +
+                           Bool + ", f DOUBLE PRECISION, cur DECIMAL(19,4), bcd DECIMAL(20,4), d DATE, t " + Time +
+                           ", ts " + Ts + ", bytes " + Bytes + ", m " + Text + ", bl " + Blob + ")"});
     QueryOn Q(Ds);
     Q.Sql("INSERT INTO query_types VALUES (:id, :s, :si, :i, :w, :b, :f, :cur, :bcd, :d, :t, :ts, :bytes, :m, :bl)");
     TODBCQuery& I = *Q.Query;

@@ -52,48 +52,61 @@ bool IsMariaDB(const DataSource& Ds) { return Ds.kind == "mariadb"; }
 void MakeRoutines(const DataSource& Ds) {
   const std::string LongText = std::string(300, 'x');
   if (IsMariaDB(Ds)) {
-    test::ExecSql(Ds, {
-        "DROP PROCEDURE IF EXISTS zp_inout", "DROP PROCEDURE IF EXISTS zp_null", "DROP FUNCTION IF EXISTS zf_twice",
-        "DROP PROCEDURE IF EXISTS zp_rows", "DROP PROCEDURE IF EXISTS zp_long", "DROP FUNCTION IF EXISTS zf_len",
-        "DROP TABLE IF EXISTS zp_items",
-        "CREATE TABLE zp_items (id INTEGER PRIMARY KEY, name VARCHAR(40))",
-        "INSERT INTO zp_items VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')",
-        "CREATE PROCEDURE zp_inout(IN a INT, OUT b INT, INOUT c VARCHAR(40)) BEGIN SET b = a * 2; "
-        "SET c = CONCAT(c, '!'); END",
-        "CREATE PROCEDURE zp_null(IN a INT, OUT b INT, OUT c VARCHAR(10)) BEGIN IF a IS NULL THEN SET b = NULL; "
-        "SET c = NULL; ELSE SET b = a; SET c = 'x'; END IF; END",
-        "CREATE FUNCTION zf_twice(a INT) RETURNS INT DETERMINISTIC RETURN a * 2",
-        "CREATE FUNCTION zf_len(s TEXT) RETURNS INT DETERMINISTIC RETURN CHAR_LENGTH(s)",
-        "CREATE PROCEDURE zp_rows(IN lo INT, OUT total INT) BEGIN SELECT id, name FROM zp_items WHERE id > lo "
-        "ORDER BY id; SELECT COUNT(*) INTO total FROM zp_items WHERE id > lo; END",
-        "CREATE PROCEDURE zp_long(OUT c VARCHAR(400)) SET c = REPEAT('x', 300)",
-        "DROP PROCEDURE IF EXISTS zp_none", "CREATE PROCEDURE zp_none() SET @zp_none = 1",
-        "DROP FUNCTION IF EXISTS zf_named",
-        "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx INT) RETURNS INT DETERMINISTIC "
-        "RETURN a_parameter_name_of_forty_characters_xx + 1",
-    });
+    test::ExecSql(
+        Ds,
+        {
+            "DROP PROCEDURE IF EXISTS zp_inout",
+            "DROP PROCEDURE IF EXISTS zp_null",
+            "DROP FUNCTION IF EXISTS zf_twice",
+            "DROP PROCEDURE IF EXISTS zp_rows",
+            "DROP PROCEDURE IF EXISTS zp_long",
+            "DROP FUNCTION IF EXISTS zf_len",
+            "DROP TABLE IF EXISTS zp_items",
+            "CREATE TABLE zp_items (id INTEGER PRIMARY KEY, name VARCHAR(40))",
+            "INSERT INTO zp_items VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')",
+            "CREATE PROCEDURE zp_inout(IN a INT, OUT b INT, INOUT c VARCHAR(40)) BEGIN SET b = a * 2; "
+            "SET c = CONCAT(c, '!'); END",
+            "CREATE PROCEDURE zp_null(IN a INT, OUT b INT, OUT c VARCHAR(10)) BEGIN IF a IS NULL THEN SET b = NULL; "
+            "SET c = NULL; ELSE SET b = a; SET c = 'x'; END IF; END",
+            "CREATE FUNCTION zf_twice(a INT) RETURNS INT DETERMINISTIC RETURN a * 2",
+            "CREATE FUNCTION zf_len(s TEXT) RETURNS INT DETERMINISTIC RETURN CHAR_LENGTH(s)",
+            "CREATE PROCEDURE zp_rows(IN lo INT, OUT total INT) BEGIN SELECT id, name FROM zp_items WHERE id > lo "
+            "ORDER BY id; SELECT COUNT(*) INTO total FROM zp_items WHERE id > lo; END",
+            "CREATE PROCEDURE zp_long(OUT c VARCHAR(400)) SET c = REPEAT('x', 300)",
+            "DROP PROCEDURE IF EXISTS zp_none",
+            "CREATE PROCEDURE zp_none() SET @zp_none = 1",
+            "DROP FUNCTION IF EXISTS zf_named",
+            "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx INT) RETURNS INT DETERMINISTIC "
+            "RETURN a_parameter_name_of_forty_characters_xx + 1",
+        });
     return;
   }
-  test::ExecSql(Ds, {
-      "DROP PROCEDURE IF EXISTS zp_inout", "DROP PROCEDURE IF EXISTS zp_null", "DROP FUNCTION IF EXISTS zf_twice",
-      "DROP FUNCTION IF EXISTS zp_rows", "DROP FUNCTION IF EXISTS zp_long", "DROP FUNCTION IF EXISTS zf_len",
-      "DROP TABLE IF EXISTS zp_items",
-      "CREATE TABLE zp_items (id INTEGER PRIMARY KEY, name VARCHAR(40))",
-      "INSERT INTO zp_items VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')",
-      "CREATE PROCEDURE zp_inout(a int, INOUT b int, INOUT c varchar) LANGUAGE plpgsql AS $$ BEGIN b := a * 2; "
-      "c := c || '!'; END $$",
-      "CREATE PROCEDURE zp_null(a int, INOUT b int, INOUT c varchar) LANGUAGE plpgsql AS $$ BEGIN IF a IS NULL "
-      "THEN b := NULL; c := NULL; ELSE b := a; c := 'x'; END IF; END $$",
-      "CREATE FUNCTION zf_twice(a int) RETURNS int LANGUAGE sql AS 'SELECT a * 2'",
-      "CREATE FUNCTION zf_len(s text) RETURNS int LANGUAGE sql AS 'SELECT char_length(s)'",
-      "CREATE FUNCTION zp_rows(lo int) RETURNS TABLE(id int, name varchar(40)) LANGUAGE sql AS "
-      "'SELECT id, name FROM zp_items WHERE id > lo ORDER BY id'",
-      "CREATE FUNCTION zp_long() RETURNS varchar LANGUAGE sql AS 'SELECT repeat(''x'', 300)::varchar'",
-      "DROP PROCEDURE IF EXISTS zp_none", "CREATE PROCEDURE zp_none() LANGUAGE sql AS 'SELECT 1'",
-      "DROP FUNCTION IF EXISTS zf_named",
-      "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx int) RETURNS int LANGUAGE sql AS "
-      "'SELECT a_parameter_name_of_forty_characters_xx + 1'",
-  });
+  test::ExecSql(
+      Ds, {
+              "DROP PROCEDURE IF EXISTS zp_inout",
+              "DROP PROCEDURE IF EXISTS zp_null",
+              "DROP FUNCTION IF EXISTS zf_twice",
+              "DROP FUNCTION IF EXISTS zp_rows",
+              "DROP FUNCTION IF EXISTS zp_long",
+              "DROP FUNCTION IF EXISTS zf_len",
+              "DROP TABLE IF EXISTS zp_items",
+              "CREATE TABLE zp_items (id INTEGER PRIMARY KEY, name VARCHAR(40))",
+              "INSERT INTO zp_items VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')",
+              "CREATE PROCEDURE zp_inout(a int, INOUT b int, INOUT c varchar) LANGUAGE plpgsql AS $$ BEGIN b := a * 2; "
+              "c := c || '!'; END $$",
+              "CREATE PROCEDURE zp_null(a int, INOUT b int, INOUT c varchar) LANGUAGE plpgsql AS $$ BEGIN IF a IS NULL "
+              "THEN b := NULL; c := NULL; ELSE b := a; c := 'x'; END IF; END $$",
+              "CREATE FUNCTION zf_twice(a int) RETURNS int LANGUAGE sql AS 'SELECT a * 2'",
+              "CREATE FUNCTION zf_len(s text) RETURNS int LANGUAGE sql AS 'SELECT char_length(s)'",
+              "CREATE FUNCTION zp_rows(lo int) RETURNS TABLE(id int, name varchar(40)) LANGUAGE sql AS "
+              "'SELECT id, name FROM zp_items WHERE id > lo ORDER BY id'",
+              "CREATE FUNCTION zp_long() RETURNS varchar LANGUAGE sql AS 'SELECT repeat(''x'', 300)::varchar'",
+              "DROP PROCEDURE IF EXISTS zp_none",
+              "CREATE PROCEDURE zp_none() LANGUAGE sql AS 'SELECT 1'",
+              "DROP FUNCTION IF EXISTS zf_named",
+              "CREATE FUNCTION zf_named(a_parameter_name_of_forty_characters_xx int) RETURNS int LANGUAGE sql AS "
+              "'SELECT a_parameter_name_of_forty_characters_xx + 1'",
+          });
 }
 
 std::vector<DataSource> Servers() { return {test::MariaDB(), test::Postgres(true), test::Postgres(false)}; }
@@ -117,9 +130,9 @@ TEST(StoredProcTest, ParametersAreDescribedAndOutputsComeBack) {
     ProcOn T(Ds, "zp_inout");
     T.Proc->Prepare();
     ASSERT_EQ(T.Proc->ParamsCount(), 3);
-    const std::vector<TODBCParamType> Directions = {ptInput, IsMariaDB(Ds) ? ptOutput : ptInputOutput,
-                                                    ptInputOutput};
-    for (int I = 0; I < 3; ++I) EXPECT_EQ(T.Proc->Params().GetParam(static_cast<std::uint16_t>(I))->ParamType(), Directions[I]);
+    const std::vector<TODBCParamType> Directions = {ptInput, IsMariaDB(Ds) ? ptOutput : ptInputOutput, ptInputOutput};
+    for (int I = 0; I < 3; ++I)
+      EXPECT_EQ(T.Proc->Params().GetParam(static_cast<std::uint16_t>(I))->ParamType(), Directions[I]);
     T.P("a").SetAsInteger(7);
     T.P("b").SetAsInteger(0);
     T.P("c").SetAsString("ab");
@@ -370,7 +383,8 @@ TEST(StoredProcRulesTest, Refusals) {
   }
   {
     ProcOn T(Ds, "zf_twice");
-    for (int I = 0; I < 300; ++I) T.Proc->Params().CreateParam(ftString, "s" + std::to_string(I), ptInput)->SetAsString("v");
+    for (int I = 0; I < 300; ++I)
+      T.Proc->Params().CreateParam(ftString, "s" + std::to_string(I), ptInput)->SetAsString("v");
     EXPECT_NE(MessageOf([&] { T.Proc->Prepare(); }).find("more than 65535 bytes (at parameter 's255')"),
               std::string::npos);
   }

@@ -96,8 +96,12 @@ TEST(TableRecorderTest, ReexecutionThatFailsAfterTheTextTestClosesTheDataset) {
   T.Open();
   T.FilterParams().Add("ID > 5");
   const std::string Cursor = OdbcRecorder::HandleName(T.Handle());
-  OdbcRecorder::Inject({"SQLPrepare", 1, [Cursor](const test::OdbcCall& Call) { return Call.args[0] == Cursor; },
-                        SQL_ERROR, {{"HY000", "the statement was refused"}}, test::RealCall::Skip});
+  OdbcRecorder::Inject({"SQLPrepare",
+                        1,
+                        [Cursor](const test::OdbcCall& Call) { return Call.args[0] == Cursor; },
+                        SQL_ERROR,
+                        {{"HY000", "the statement was refused"}},
+                        test::RealCall::Skip});
   try {
     T.SetFiltered(true);
     ADD_FAILURE() << "the failed re-execution passed";

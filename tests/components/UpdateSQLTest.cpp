@@ -157,7 +157,8 @@ TEST(UpdateSQLTest, WritesTheRecordsOfAReadOnlyQueryWithOldValues) {
     Q.Query->Post();
     MoveTo(*Q.Query, 1);
     Q.Query->Delete();
-    EXPECT_EQ(Server(Ds, "upd_customer"), (Rows{{"3", "three", "Lyon"}, {"5", "five", "<null>"}, {"20", "twenty", "Lyon"}}));
+    EXPECT_EQ(Server(Ds, "upd_customer"),
+              (Rows{{"3", "three", "Lyon"}, {"5", "five", "<null>"}, {"20", "twenty", "Lyon"}}));
     // The query shows what was written.
     MoveTo(*Q.Query, 20);
     EXPECT_EQ(Q.Query->FieldByName("name")->AsString(), "twenty");

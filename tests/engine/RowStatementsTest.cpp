@@ -23,10 +23,14 @@ struct TTextCase {
 TEST(RowStatementsTest, TextsJoinTheWrittenColumnsOnly) {
   const TTextCase Cases[] = {
       // T (A read-only, B, D): A is left out.
-      {"read-only first column", {"B", "D"}, "INSERT INTO T (B, D)  VALUES  (?, ?) ",
+      {"read-only first column",
+       {"B", "D"},
+       "INSERT INTO T (B, D)  VALUES  (?, ?) ",
        "UPDATE T SET B = ?, D = ? WHERE CURRENT OF S42"},
       // T (A, B, D read-only): no separator after B.
-      {"read-only last column", {"A", "B"}, "INSERT INTO T (A, B)  VALUES  (?, ?) ",
+      {"read-only last column",
+       {"A", "B"},
+       "INSERT INTO T (A, B)  VALUES  (?, ?) ",
        "UPDATE T SET A = ?, B = ? WHERE CURRENT OF S42"},
       {"one column", {"A"}, "INSERT INTO T (A)  VALUES  (?) ", "UPDATE T SET A = ? WHERE CURRENT OF S42"},
   };

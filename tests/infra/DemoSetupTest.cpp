@@ -159,10 +159,10 @@ TEST_F(DemoSetup, ShowcaseFindsTheEmbeddedDefault) {
   EXPECT_NE(after.output.find((data_ / "demo.db").string()), std::string::npos) << after.output;
   // It edits through the table component and rolls its changes back: the
   // database holds the sample data afterwards.
-  for (const char* shown : {"changed:   2  Carla Berger  Vienna", "appended:  51  Zoe Example  Oslo",
-                            "deleted:   11  Bruno Costa", "with its 2 orders", "Rolled back: 50 customers",
-                            "order 88  2024-04-09  22.68  Hugo Berger", "order 11  2024-08-06  457.21  Ines Berger",
-                            "Orders above 500: 49"})
+  for (const char* shown :
+       {"changed:   2  Carla Berger  Vienna", "appended:  51  Zoe Example  Oslo", "deleted:   11  Bruno Costa",
+        "with its 2 orders", "Rolled back: 50 customers", "order 88  2024-04-09  22.68  Hugo Berger",
+        "order 11  2024-08-06  457.21  Ines Berger", "Orders above 500: 49"})
     EXPECT_NE(after.output.find(shown), std::string::npos) << shown << "\n" << after.output;
   auto q = Query({"SELECT count(*), max(ID) FROM CUSTOMER", "SELECT CITY FROM CUSTOMER WHERE ID = 2",
                   "SELECT count(*) FROM ORDERS"});

@@ -73,8 +73,8 @@ inline constexpr int MaxProcResultColumns = 1024;
 /// Returns `SQL_SUCCESS`. `FullNames`, when given, receives every
 /// description's name whole (names of more than 31 characters are cut in
 /// the description).
-SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name,
-                             std::int32_t& Count, std::vector<std::string>* FullNames = nullptr);
+SQLRETURN DescribeProcParams(SQLHDBC Dbc, TProcParamDesc* Descs, int Room, const std::string& Name, std::int32_t& Count,
+                             std::vector<std::string>* FullNames = nullptr);
 
 /// Describes the result columns of stored procedure `Name` from
 /// `SQLProcedureColumns` (the rows of COLUMN_TYPE `SQL_RESULT_COL`), for the

@@ -28,7 +28,7 @@ namespace row_statements {
 struct TRowIdentity;
 struct TRowCondition;
 class TBoundParams;
-}
+}  // namespace row_statements
 
 /// Cursor properties handed to the dataset (417 bytes; unlisted bytes 0):
 /// name [0, 261 bytes], name length + 1 [261], server name [263, 32 bytes],

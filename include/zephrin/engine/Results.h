@@ -50,7 +50,7 @@ void CloseResults(SQLHSTMT Statement);
 /// the caller keeps unchanged until the execution) as text (`SQL_C_CHAR`)
 /// or bytes, with SQL type `SqlType`; `Indicator` is set to `Length` and
 /// stays bound.
-void BindInputBytes(SQLHSTMT Statement, SQLUSMALLINT Number, bool Text, SQLSMALLINT SqlType, void* Data,
-                    SQLLEN Length, SQLLEN& Indicator);
+void BindInputBytes(SQLHSTMT Statement, SQLUSMALLINT Number, bool Text, SQLSMALLINT SqlType, void* Data, SQLLEN Length,
+                    SQLLEN& Indicator);
 
 }  // namespace zephrin
