@@ -16,6 +16,7 @@
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -248,5 +249,20 @@ void TODBCDataSet::CloseCursor() {
 }
 
 void TODBCDataSet::InternalHandleException() { GetApplication().HandleException(this); }
+
+namespace {
+
+// Published properties, for form files (besides those of `TDataSet`).
+// `RowSetSize` has no default: it is always stored. `CachedUpdates` is
+// declared by each dataset class after its read-only setting, which a
+// closed dataset needs before it takes cached updates.
+[[maybe_unused]] const bool ODBCDataSetPublished =
+    TPublished<TODBCDataSet>("TODBCDataSet", "TDataSet")
+        .Prop("Database", &TODBCDataSet::GetDataBase, &TODBCDataSet::SetDataBase)
+        .Prop("RowSetSize", &TODBCDataSet::RowSetSize, &TODBCDataSet::SetRowSetSize)
+        .Prop("UniDirectional", &TODBCDataSet::UniDirectional, &TODBCDataSet::SetUniDirectional, false)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

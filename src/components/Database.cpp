@@ -13,6 +13,8 @@
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Screen.h"
+#include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 
@@ -397,5 +399,40 @@ TODBCTraceFlags TODBCDatabase::GetTraceFlags() const {
 }
 
 void TODBCDatabase::SetTraceFlags(TODBCTraceFlags) {}
+
+namespace {
+
+// The connection parameters as stored: the value of a "PASSWORD" line stays
+// empty unless the application asked for passwords to be stored.
+void StoredParams(TODBCDatabase& D, TStrings& Out) {
+  const TStrings& Params = *D.Params();
+  for (int I = 0; I < Params.Count(); ++I) {
+    std::string Line = Params.Strings(I);
+    const std::string::size_type Eq = Line.find('=');
+    if (!D.StorePassword() && Eq != std::string::npos && SameText(Trim(Line.substr(0, Eq)), "PASSWORD"))
+      Line.erase(Eq + 1);
+    Out.Add(Line);
+  }
+}
+
+// Published properties, for form files. `Connected` is only recorded while
+// the database is read and applied by `Loaded`, and written last, because
+// a change of `Params` read after it closes the database; the session is stored when
+// it is not the default one.
+[[maybe_unused]] const bool DatabasePublished =
+    TPublished<TODBCDatabase>("TODBCDatabase")
+        .Prop("Connected", &TODBCDatabase::GetConnected, &TODBCDatabase::SetConnected, false)
+        .WrittenLast()
+        .Prop("DataSourceName", &TODBCDatabase::DataSourceName, &TODBCDatabase::SetDataSourceName)
+        .Prop("KeepConnection", &TODBCDatabase::KeepConnection, &TODBCDatabase::SetKeepConnection, true)
+        .Prop("LoginPrompt", &TODBCDatabase::LoginPrompt, &TODBCDatabase::SetLoginPrompt, true)
+        .Lines("Params", StoredParams, &TODBCDatabase::SetParams)
+        .Prop("Session", &TODBCDatabase::GetSession, &TODBCDatabase::SetSession)
+        .Stored([](TODBCDatabase& D) { return D.GetSession() != nullptr && !D.GetSession()->IsDefault(); })
+        .Enum("TransIsolation", &TODBCDatabase::TransIsolation, &TODBCDatabase::SetTransIsolation,
+              {"tiDirtyRead", "tiReadCommitted", "tiRepeatableRead"}, tiReadCommitted)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

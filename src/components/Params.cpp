@@ -5,6 +5,7 @@
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Strings.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -120,5 +121,16 @@ void TODBCParams::SetParamValue(const std::string& ParamName, const Variant& Val
   GetParamList(Params, ParamName);
   for (int I = 0; I < Params.Count(); ++I) Params[I]->SetAsVariant(Value.GetElement(I));
 }
+
+namespace {
+
+// Published properties, for form files: the whole collection is the binary
+// property "Data".
+[[maybe_unused]] const bool ParamsPublished =
+    TPublished<TODBCParams>("TODBCParams")
+        .DefineProperties([](TODBCParams& P, TBinaryPropertyFiler& Filer) { P.DefineProperties(Filer); })
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

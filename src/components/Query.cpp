@@ -20,6 +20,8 @@
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/Stream.h"
+#include "zephrin/rtl/Published.h"
+#include "zephrin/components/UpdateObject.h"
 
 namespace zephrin {
 
@@ -422,5 +424,24 @@ void TODBCQuery::DefineProperties(TBinaryPropertyFiler& Filer) {
       },
       FBinaryData != nullptr);
 }
+
+namespace {
+
+// Published properties, for form files (besides the dataset's). The
+// parameters store themselves as "Params.Data"; the query's own block as
+// "Data". `RequestLive` has no default: it is always stored.
+[[maybe_unused]] const bool QueryPublished =
+    TPublished<TODBCQuery>("TODBCQuery", "TODBCDataSet")
+        .Prop("ParamCheck", &TODBCQuery::ParamCheck, &TODBCQuery::SetParamCheck, true)
+        .Object("Params", &TODBCQuery::Params)
+        .Prop("RequestLive", &TODBCQuery::RequestLive, &TODBCQuery::SetRequestLive)
+        .Prop("CachedUpdates", &TODBCDataSet::CachedUpdates, &TODBCDataSet::SetCachedUpdates, false)
+        .Prop("SQL", &TODBCQuery::SQL, &TODBCQuery::SetQuery)
+        .Prop("UpdateTable", &TODBCQuery::UpdateTable, &TODBCQuery::SetUpdateTable)
+        .Prop("UpdateObject", &TODBCQuery::UpdateObject, &TODBCQuery::SetUpdateObject)
+        .DefineProperties([](TODBCQuery& Q, TBinaryPropertyFiler& Filer) { Q.DefineProperties(Filer); })
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -12,6 +12,7 @@
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Screen.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -365,5 +366,20 @@ void TODBCSession::GetStoredProcNames(TODBCDatabase* Database, TStrings& List) {
 void TODBCSession::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
 }
+
+namespace {
+
+// Published properties, for form files. `Active` is only recorded while the
+// session is read and applied by `Loaded`, and written last like the
+// database's `Connected`.
+[[maybe_unused]] const bool SessionPublished =
+    TPublished<TODBCSession>("TODBCSession")
+        .Prop("Active", &TODBCSession::GetActive, &TODBCSession::SetActive, false)
+        .WrittenLast()
+        .Prop("KeepConnections", &TODBCSession::KeepConnections, &TODBCSession::SetKeepConnections, true)
+        .Prop("SQLHourGlass", &TODBCSession::SQLHourGlass, &TODBCSession::SetSQLHourGlass, true)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

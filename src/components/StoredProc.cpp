@@ -24,6 +24,8 @@
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
+#include "zephrin/components/UpdateObject.h"
 
 namespace zephrin {
 
@@ -779,5 +781,22 @@ void TODBCStoredProc::Disconnect() {
   Close();
   UnPrepare();
 }
+
+namespace {
+
+// Published properties, for form files (besides the dataset's). The
+// parameters store themselves as "Params.Data".
+[[maybe_unused]] const bool StoredProcPublished =
+    TPublished<TODBCStoredProc>("TODBCStoredProc", "TODBCDataSet")
+        .Prop("StoredProcName", &TODBCStoredProc::StoredProcName, &TODBCStoredProc::SetStoredProcName)
+        .Prop("CachedUpdates", &TODBCDataSet::CachedUpdates, &TODBCDataSet::SetCachedUpdates, false)
+        .Prop("Overload", &TODBCStoredProc::Overload, &TODBCStoredProc::SetOverload, 0)
+        .Object("Params", &TODBCStoredProc::Params)
+        .Enum("ParamBindMode", &TODBCStoredProc::ParamBindMode, &TODBCStoredProc::SetParamBindMode,
+              {"pbByName", "pbByNumber"}, pbByName)
+        .Prop("UpdateObject", &TODBCStoredProc::UpdateObject, &TODBCStoredProc::SetUpdateObject)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -10,6 +10,8 @@
 #include "zephrin/engine/Prepare.h"
 #include "zephrin/engine/Rewrite.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Published.h"
+#include "zephrin/components/UpdateObject.h"
 
 namespace zephrin {
 
@@ -92,5 +94,22 @@ void TODBCTable::InitFieldDefs() {
   Close();
   EnableControls();
 }
+
+namespace {
+
+// Published properties, for form files (besides the dataset's).
+[[maybe_unused]] const bool TablePublished =
+    TPublished<TODBCTable>("TODBCTable", "TODBCDataSet")
+        .Prop("Filtered", &TODBCTable::Filtered, &TODBCTable::SetFiltered, false)
+        .Prop("FilterParams", &TODBCTable::FilterParams, &TODBCTable::SetFilterParams)
+        .Prop("Indexed", &TODBCTable::Indexed, &TODBCTable::SetActiveIndex, false)
+        .Prop("IndexParams", &TODBCTable::IndexParams, &TODBCTable::SetIndexParams)
+        .Prop("ReadOnly", &TODBCTable::ReadOnly, &TODBCTable::SetReadOnly, false)
+        .Prop("CachedUpdates", &TODBCDataSet::CachedUpdates, &TODBCDataSet::SetCachedUpdates, false)
+        .Prop("TableName", &TODBCTable::TableName, &TODBCTable::SetTableName)
+        .Prop("UpdateObject", &TODBCTable::UpdateObject, &TODBCTable::SetUpdateObject)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -11,6 +11,7 @@
 #include "zephrin/db/Field.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -90,5 +91,21 @@ void TODBCUpdateSQL::Apply(TUpdateKind UpdateKind) {
   SetParams(UpdateKind);
   ExecSQL(UpdateKind);
 }
+
+namespace {
+
+// Published properties, for form files. The dataset is not stored: the
+// dataset's `UpdateObject` makes the link.
+[[maybe_unused]] const bool UpdateSQLPublished =
+    TPublished<TODBCUpdateSQL>("TODBCUpdateSQL")
+        .Prop("ModifySQL", &TODBCUpdateSQL::ModifySQL,
+              [](TODBCUpdateSQL& U, const TStrings& V) { U.SetSQL(ukModify, V); })
+        .Prop("InsertSQL", &TODBCUpdateSQL::InsertSQL,
+              [](TODBCUpdateSQL& U, const TStrings& V) { U.SetSQL(ukInsert, V); })
+        .Prop("DeleteSQL", &TODBCUpdateSQL::DeleteSQL,
+              [](TODBCUpdateSQL& U, const TStrings& V) { U.SetSQL(ukDelete, V); })
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -104,5 +105,15 @@ void TVarBytesField::SetAsStringValue(const std::string& Value) {
   std::memset(Buffer.data() + sizeof Length + Length, 0, Room - Length);
   SetData(Buffer.data());
 }
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool BinaryFieldsPublished =
+    TPublished<TBinaryField>("TBinaryField", "TField").Done() &&
+    TPublished<TBytesField>("TBytesField", "TBinaryField").Done() &&
+    TPublished<TVarBytesField>("TVarBytesField", "TBinaryField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

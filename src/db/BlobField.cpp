@@ -7,6 +7,7 @@
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Stream.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -110,5 +111,14 @@ void TBlobField::GetText(std::string& Text, bool DisplayText) const {
 TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner, ftMemo) { SetTransliterate(true); }
 
 TGraphicField::TGraphicField(TComponent* AOwner) : TBlobField(AOwner, ftGraphic) {}
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool BlobFieldsPublished = TPublished<TBlobField>("TBlobField", "TField").Done() &&
+                                                  TPublished<TMemoField>("TMemoField", "TBlobField").Done() &&
+                                                  TPublished<TGraphicField>("TGraphicField", "TBlobField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

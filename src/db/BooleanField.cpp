@@ -6,6 +6,7 @@
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -87,5 +88,12 @@ void TBooleanField::SetAsVariantValue(const Variant& Value) {
   else
     SetAsBoolean(Value.AsBoolean());
 }
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool BooleanFieldPublished = TPublished<TBooleanField>("TBooleanField", "TField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -12,6 +12,7 @@
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Stream.h"
 #include "zephrin/rtl/Strings.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -882,6 +883,11 @@ void TDataSet::BindFields(bool Binding) {
       if (Field->IsBlob()) {
         Field->FSize = Def->Size();
         Field->FOffset = FBlobFieldCount++;
+      } else if (Field->DataType() == ftString || Field->DataType() == ftBytes || Field->DataType() == ftVarBytes) {
+        // The value is copied into the field's buffer at the column's width:
+        // a persistent field made (or read from a form file) with another
+        // size takes the column's, so its buffer can hold every value.
+        Field->FSize = Def->Size();
       }
     }
     Field->Bind(true);
@@ -1112,5 +1118,19 @@ void TDataSet::DoBeforeScroll() { FireEvent(FBeforeScroll); }
 void TDataSet::DoAfterScroll() { FireEvent(FAfterScroll); }
 void TDataSet::DoOnNewRecord() { FireEvent(FOnNewRecord); }
 void TDataSet::DoOnCalcFields() { FireEvent(FOnCalcFields); }
+
+namespace {
+
+// Published properties, for form files. `Active` is only recorded while the
+// dataset is read and applied by `Loaded`; it is written last, because
+// setters read after it (a query's text) close the dataset.
+[[maybe_unused]] const bool DataSetPublished =
+    TPublished<TDataSet>("TDataSet")
+        .Prop("Active", &TDataSet::GetActive, &TDataSet::SetActive, false)
+        .WrittenLast()
+        .Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields, true)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

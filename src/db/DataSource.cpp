@@ -7,6 +7,7 @@
 #include "zephrin/db/DataSet.h"
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -124,5 +125,17 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, TDataEventInfo Info) {
   // By index: a link may leave while the event goes round.
   for (std::size_t I = 0; I < FDataLinks.size(); ++I) FDataLinks[I]->DataEvent(Event, Info);
 }
+
+namespace {
+
+// Published properties, for form files.
+[[maybe_unused]] const bool DataSourcePublished =
+    TPublished<TDataSource>("TDataSource")
+        .Prop("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet)
+        .Prop("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true)
+        .Prop("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit, true)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

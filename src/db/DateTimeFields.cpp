@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -106,5 +107,15 @@ void TTimeField::WriteNative(TDateTime Value) {
 
 std::string TTimeField::ValueText(TDateTime Value) const { return TimeToStr(Value); }
 TDateTime TTimeField::TextValue(const std::string& Text) const { return StrToTime(Text); }
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool DateTimeFieldsPublished =
+    TPublished<TDateTimeField>("TDateTimeField", "TField").Done() &&
+    TPublished<TDateField>("TDateField", "TDateTimeField").Done() &&
+    TPublished<TTimeField>("TTimeField", "TDateTimeField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

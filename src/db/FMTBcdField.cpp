@@ -8,6 +8,7 @@
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/FormatSettings.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -108,5 +109,12 @@ void TFMTBCDField::GetText(std::string& Text, bool DisplayText) const {
   else
     Text = GetAsString();
 }
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool FMTBCDFieldPublished = TPublished<TFMTBCDField>("TFMTBCDField", "TNumericField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -6,6 +6,7 @@
 #include "zephrin/db/DataSet.h"
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -253,5 +254,26 @@ void TField::CheckDataSet() const {
 void TField::CheckInactive() const {
   if (FDataSet != nullptr) FDataSet->CheckInactive();
 }
+
+namespace {
+
+// Published properties, for form files. A persistent field is written under
+// its dataset and linked to it again when read.
+[[maybe_unused]] const bool FieldPublished =
+    TPublished<TField>("TField")
+        .Prop("FieldName", &TField::FieldName, &TField::SetFieldName)
+        .Prop("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel)
+        .Enum("FieldKind", &TField::FieldKind, &TField::SetFieldKind,
+              {"fkData", "fkCalculated", "fkLookup", "fkInternalCalc"}, fkData)
+        .Prop("Size", &TField::Size, &TField::SetSize, 0)
+        .Prop("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly, false)
+        .Prop("Required", &TField::Required, &TField::SetRequired, false)
+        .Prop("Visible", &TField::Visible, &TField::SetVisible, true)
+        .Prop("Transliterate", &TField::Transliterate, &TField::SetTransliterate, false)
+        .Parent([](TField& F) -> TComponent* { return F.DataSet(); },
+                [](TField& F, TComponent& Parent) { F.SetDataSet(ObjectAs<TDataSet>(&Parent)); })
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

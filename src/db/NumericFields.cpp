@@ -11,6 +11,7 @@
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/FormatSettings.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -304,5 +305,20 @@ Variant TBCDField::GetAsVariant() const {
   if (!GetValue(Value)) return Null();
   return Variant::FromCurrency(Value);
 }
+
+namespace {
+
+// Published properties, for form files: those of `TField`.
+[[maybe_unused]] const bool NumericFieldsPublished =
+    TPublished<TNumericField>("TNumericField", "TField").Done() &&
+    TPublished<TIntegerField>("TIntegerField", "TNumericField").Done() &&
+    TPublished<TSmallintField>("TSmallintField", "TIntegerField").Done() &&
+    TPublished<TWordField>("TWordField", "TIntegerField").Done() &&
+    TPublished<TAutoIncField>("TAutoIncField", "TIntegerField").Done() &&
+    TPublished<TFloatField>("TFloatField", "TNumericField").Done() &&
+    TPublished<TCurrencyField>("TCurrencyField", "TFloatField").Done() &&
+    TPublished<TBCDField>("TBCDField", "TNumericField").Done();
+
+}  // namespace
 
 }  // namespace zephrin

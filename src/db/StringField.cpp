@@ -7,6 +7,7 @@
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/StrUtils.h"
+#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 
@@ -112,5 +113,16 @@ void TStringField::SetAsVariantValue(const Variant& Value) {
   else
     SetAsString(VarToStr(Value));
 }
+
+namespace {
+
+// Published properties, for form files: those of `TField`; a string field
+// transliterates unless told otherwise.
+[[maybe_unused]] const bool StringFieldPublished =
+    TPublished<TStringField>("TStringField", "TField")
+        .Prop("Transliterate", &TField::Transliterate, &TField::SetTransliterate, true)
+        .Done();
+
+}  // namespace
 
 }  // namespace zephrin

@@ -122,7 +122,16 @@ class TReader {
       if (Link != nullptr) Link->SetParent(*C, *Parent);
       return 0;
     });
-    for (const TProperty& Prop : Obj.Props) Apply(*C, *Info, Obj.Name, Prop.Name, Prop);
+    // A state such as `Active` is applied after the other properties, where
+    // ever the file has it: setters of other properties may reset it.
+    auto IsLast = [&](const TProperty& Prop) {
+      const TPropInfo* P = FindPublishedProperty(*Info, Prop.Name);
+      return P != nullptr && P->Last;
+    };
+    for (const TProperty& Prop : Obj.Props)
+      if (!IsLast(Prop)) Apply(*C, *Info, Obj.Name, Prop.Name, Prop);
+    for (const TProperty& Prop : Obj.Props)
+      if (IsLast(Prop)) Apply(*C, *Info, Obj.Name, Prop.Name, Prop);
     C->SetStateFlag(csReading, false);
     for (const TObject& Child : Obj.Children) Create(Child, C);
   }

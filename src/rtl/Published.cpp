@@ -71,6 +71,7 @@ std::vector<const TPropInfo*> PublishedProperties(const TClassInfo& Info) {
       else
         Result.push_back(&P);
     }
+  std::stable_partition(Result.begin(), Result.end(), [](const TPropInfo* P) { return !P->Last; });
   return Result;
 }
 

@@ -79,6 +79,12 @@ class TODBCDatabase : public TComponent {
   /// connected.
   TStrings* Params() { return &FParams; }
   void SetParams(TStrings* Value);
+  /// Whether a form file stores the password kept in `Params`. By default
+  /// it does not: the writer leaves the value of a "PASSWORD=" line empty, so
+  /// that a saved form holds no secret; an application that keeps its forms
+  /// safe may ask for it. Not itself stored.
+  bool StorePassword() const { return FStorePassword; }
+  void SetStorePassword(bool Value) { FStorePassword = Value; }
   TODBCTransIsolation TransIsolation() const { return FTransIsolation; }
   void SetTransIsolation(TODBCTransIsolation Value) { FTransIsolation = Value; }
 
@@ -174,6 +180,7 @@ class TODBCDatabase : public TComponent {
   TStringList FParams;
   TODBCSession* FSession = nullptr;  // null: the default session
   bool FStreamedConnected = false;
+  bool FStorePassword = false;
   TODBCTransIsolation FTransIsolation = tiReadCommitted;
 };
 

@@ -82,6 +82,9 @@ struct TPropInfo {
 
   /// Replaces the default rule when set: true when the value is written.
   std::function<bool(TPersistent&)> Stored;
+  /// Written (and so read) after every other property of the object: a
+  /// state such as `Active` that other setters reset while they are read.
+  bool Last = false;
 };
 
 /// A registered class.
@@ -109,7 +112,8 @@ void RegisterClassInfo(TClassInfo Info);
 const TClassInfo* FindClassInfo(const std::string& Name);
 /// The class registered for the C++ type, or null.
 const TClassInfo* FindClassInfo(std::type_index Type);
-/// The published properties of `Info` with those of its bases, bases first.
+/// The published properties of `Info` with those of its bases, bases first,
+/// those marked `Last` at the end.
 std::vector<const TPropInfo*> PublishedProperties(const TClassInfo& Info);
 /// The published property `Name` (ignoring case), or null.
 const TPropInfo* FindPublishedProperty(const TClassInfo& Info, const std::string& Name);
@@ -124,6 +128,22 @@ template <class T>
 struct IsSet : std::false_type {};
 template <class E>
 struct IsSet<TSet<E>> : std::true_type {};
+
+// True for a getter result that is a string list (by reference) or a
+// pointer to one.
+template <class R>
+inline constexpr bool IsStringsGetter =
+    std::is_base_of_v<TStrings, R> ||
+    (std::is_pointer_v<R> && std::is_base_of_v<TStrings, std::remove_cv_t<std::remove_pointer_t<R>>>);
+
+// The object a getter returns by pointer or by reference.
+template <class X>
+auto* AddressOf(X&& V) {
+  if constexpr (std::is_pointer_v<std::remove_cvref_t<X>>)
+    return V;
+  else
+    return &V;
+}
 
 template <class C>
 C& As(TPersistent& Obj) {
@@ -187,11 +207,31 @@ class TPublished {
     };
     return *this;
   }
-  /// An owned persistent object, written through its own class's properties.
+  /// A string list whose stored lines `GetLines` fills in (for a property
+  /// that stores something other than what the object holds).
+  template <class S>
+  TPublished& Lines(std::string Name, std::function<void(C&, TStrings&)> GetLines, S Set) {
+    TPropInfo& P = Base(std::move(Name), TPropKind::Strings);
+    P.GetStrings = [GetLines](TPersistent& O, TStrings& Out) {
+      Out.Clear();
+      GetLines(published_detail::As<C>(O), Out);
+    };
+    P.SetStrings = [Set](TPersistent& O, TStrings& In) {
+      if constexpr (std::is_invocable_v<S, C&, TStrings*>)
+        std::invoke(Set, published_detail::As<C>(O), &In);
+      else
+        std::invoke(Set, published_detail::As<C>(O), static_cast<const TStrings&>(In));
+    };
+    return *this;
+  }
+  /// An owned persistent object (by pointer or reference), written through
+  /// its own class's properties.
   template <class G>
   TPublished& Object(std::string Name, G Get) {
     TPropInfo& P = Base(std::move(Name), TPropKind::Object);
-    P.GetObject = [Get](TPersistent& O) -> TPersistent* { return std::invoke(Get, published_detail::As<C>(O)); };
+    P.GetObject = [Get](TPersistent& O) -> TPersistent* {
+      return published_detail::AddressOf(std::invoke(Get, published_detail::As<C>(O)));
+    };
     return *this;
   }
   /// An owned collection of persistent items.
@@ -207,6 +247,11 @@ class TPublished {
   /// Replaces the stored rule of the property declared last.
   TPublished& Stored(std::function<bool(C&)> Rule) {
     FInfo.Props.back().Stored = [Rule](TPersistent& O) { return Rule(published_detail::As<C>(O)); };
+    return *this;
+  }
+  /// Writes the property declared last after all others of the object.
+  TPublished& WrittenLast() {
+    FInfo.Props.back().Last = true;
     return *this;
   }
   /// The class's binary properties.
@@ -264,15 +309,22 @@ class TPublished {
       P.GetString = [Get](TPersistent& O) { return std::string(std::invoke(Get, As<C>(O))); };
       P.SetString = [Set](TPersistent& O, const std::string& V) { std::invoke(Set, As<C>(O), V); };
       return P;
-    } else if constexpr (std::is_pointer_v<R> && std::is_base_of_v<TStrings, std::remove_cv_t<std::remove_pointer_t<R>>>) {
+    } else if constexpr (published_detail::IsStringsGetter<R>) {
+      // A string list the object owns, returned by pointer or reference; its
+      // setter takes a pointer or a reference.
       TPropInfo& P = Base(std::move(Name), TPropKind::Strings);
       P.GetStrings = [Get](TPersistent& O, TStrings& Out) {
-        auto* List = std::invoke(Get, As<C>(O));
+        const TStrings* List = published_detail::AddressOf(std::invoke(Get, As<C>(O)));
         Out.Clear();
         if (List != nullptr)
           for (int I = 0; I < List->Count(); ++I) Out.Add(List->Strings(I));
       };
-      P.SetStrings = [Set](TPersistent& O, TStrings& In) { std::invoke(Set, As<C>(O), &In); };
+      P.SetStrings = [Set](TPersistent& O, TStrings& In) {
+        if constexpr (std::is_invocable_v<S, C&, TStrings*>)
+          std::invoke(Set, As<C>(O), &In);
+        else
+          std::invoke(Set, As<C>(O), static_cast<const TStrings&>(In));
+      };
       return P;
     } else if constexpr (std::is_pointer_v<R> &&
                          std::is_base_of_v<TComponent, std::remove_cv_t<std::remove_pointer_t<R>>>) {
