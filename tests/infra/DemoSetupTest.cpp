@@ -173,5 +173,33 @@ TEST_F(DemoSetup, ShowcaseFindsTheEmbeddedDefault) {
   EXPECT_EQ(refused.output.find("secret"), std::string::npos) << refused.output;
 }
 
+// The form-file example loads the demo's form: the database connects, the
+// table opens filtered and ordered with its persistent fields, and a broken
+// form is refused with the line and the property.
+TEST_F(DemoSetup, FormBrowseLoadsTheDemoForm) {
+  ASSERT_EQ(RunDemoSetup().exitCode, 0);
+  // Without a configuration of the caller's, the example uses the demo's.
+  const std::map<std::string, std::optional<std::string>> env{{"XDG_DATA_HOME", (root_ / "data").string()},
+                                                              {"HOME", (root_ / "home").string()},
+                                                              {"ODBCSYSINI", std::nullopt},
+                                                              {"ODBCINI", std::nullopt}};
+  auto shown = RunProgram({ZEPHRIN_FORMBROWSE, std::string(ZEPHRIN_SOURCE_DIR) + "/examples/customers.zfm",
+                           "--rows", "3"},
+                          env);
+  EXPECT_EQ(shown.exitCode, 0) << shown.output;
+  for (const char* line : {"Form file", ": 6 components", "Customers (TODBCTable)", "No.", "BigOrders (TODBCQuery)"})
+    EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
+  // ID > 5, ordered by name, the persistent fields only.
+  EXPECT_NE(shown.output.find("Anna Costa"), std::string::npos) << shown.output;
+  EXPECT_EQ(shown.output.find("BALANCE"), std::string::npos) << shown.output;
+
+  const fs::path broken = root_ / "broken.zfm";
+  std::ofstream(broken) << "object Demo: TODBCDatabase\n  DataSourceName = 'ZephrinDemo'\n  Conected = True\nend\n";
+  auto refused = RunProgram({ZEPHRIN_FORMBROWSE, broken.string()}, env);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_NE(refused.output.find("Line 3: Demo.Conected: property does not exist"), std::string::npos)
+      << refused.output;
+}
+
 }  // namespace
 }  // namespace zephrin::test
