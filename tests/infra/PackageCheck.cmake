@@ -29,7 +29,7 @@ endforeach()
 # its routines on raw ODBC handles, the byte layouts behind them, and the
 # parts of the engine cursor (the cursor header includes them).
 set(engine_own Blob.h BlockCache.h ByteLayout.h Catalog.h Connect.h Handles.h Odbc.h
-    ParamRefSlot.h PendingLongValues.h Prepare.h ProcParamDesc.h RowChanges.h RowLayout.h Transactions.h)
+    ParamRefSlot.h PendingLongValues.h Prepare.h ProcParamDesc.h Results.h RowChanges.h RowLayout.h Transactions.h)
 file(READ ${prefix}/include/zephrin/zephrin.h umbrella)
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/zephrin/*.h)
 set(missing "")
