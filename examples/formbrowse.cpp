@@ -49,8 +49,7 @@ void Browse(zephrin::TODBCDataSet& DataSet, int MaxRows) {
   if (!DataSet.GetActive()) DataSet.Open();
   std::cout << "\n" << DataSet.Name() << " (" << DataSet.ClassName() << ")\n";
   const int Count = DataSet.Fields().Count();
-  for (int I = 0; I < Count; ++I)
-    std::cout << std::left << std::setw(16) << DataSet.Fields()[I]->DisplayName();
+  for (int I = 0; I < Count; ++I) std::cout << std::left << std::setw(16) << DataSet.Fields()[I]->DisplayName();
   std::cout << "\n";
   int Rows = 0;
   for (DataSet.First(); !DataSet.Eof() && Rows < MaxRows; DataSet.Next(), ++Rows) {

@@ -116,7 +116,8 @@ const bool Registered = [] {
       .SetOf("Flags", Get(&TFuzzThing::Flags), Put(&TFuzzThing::Flags), {"flA", "flB", "flC"}, TFlags{})
       .Prop("Ratio", Get(&TFuzzThing::Ratio), Put(&TFuzzThing::Ratio), 0.0)
       .Prop("Text", Get(&TFuzzThing::Text), Put(&TFuzzThing::Text))
-      .Prop("Lines", [](TFuzzThing& T) { return &T.Lines; }, [](TFuzzThing& T, TStrings* V) { T.Lines.Assign(V); })
+      .Prop(
+          "Lines", [](TFuzzThing& T) { return &T.Lines; }, [](TFuzzThing& T, TStrings* V) { T.Lines.Assign(V); })
       .Prop("Link", &TFuzzThing::Link, &TFuzzThing::SetLink)
       .Object("Part", [](TFuzzThing& T) { return &T.Part; })
       .Collection(
@@ -126,7 +127,10 @@ const bool Registered = [] {
           [](TFuzzThing& T) -> TPersistent* { return T.Items.emplace_back(std::make_unique<TFuzzItem>()).get(); })
       .DefineProperties([](TFuzzThing& T, TBinaryPropertyFiler& F) {
         F.DefineBinaryProperty(
-            "Blob", [&T](TStream& S) { T.Blob.assign(static_cast<std::size_t>(S.Size()), '\0'), S.ReadBuffer(T.Blob.data(), S.Size()); },
+            "Blob",
+            [&T](TStream& S) {
+              T.Blob.assign(static_cast<std::size_t>(S.Size()), '\0'), S.ReadBuffer(T.Blob.data(), S.Size());
+            },
             [&T](TStream& S) { S.WriteBuffer(T.Blob.data(), static_cast<std::int64_t>(T.Blob.size())); },
             !T.Blob.empty());
       })

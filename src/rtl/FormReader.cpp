@@ -255,8 +255,9 @@ class TReader {
       if (Target == nullptr) throw EFormError(F.Line, F.Context, "component " + F.Target + " not found");
       if (!F.Prop->Accepts(Target)) {
         const TClassInfo* Wanted = FindClassInfo(F.Prop->RefType);
-        throw EFormError(F.Line, F.Context,
-                         F.Target + " is not a " + (Wanted != nullptr ? Wanted->Name : std::string("suitable component")));
+        throw EFormError(
+            F.Line, F.Context,
+            F.Target + " is not a " + (Wanted != nullptr ? Wanted->Name : std::string("suitable component")));
       }
       Guarded(F.Line, F.Context, [&] {
         F.Prop->SetComponent(*F.Obj, Target);

@@ -65,7 +65,8 @@ std::vector<const TPropInfo*> PublishedProperties(const TClassInfo& Info) {
   std::vector<const TPropInfo*> Result;
   for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
     for (const TPropInfo& P : (*It)->Props) {
-      auto Same = std::find_if(Result.begin(), Result.end(), [&](const TPropInfo* Q) { return SameText(Q->Name, P.Name); });
+      auto Same =
+          std::find_if(Result.begin(), Result.end(), [&](const TPropInfo* Q) { return SameText(Q->Name, P.Name); });
       if (Same != Result.end())
         *Same = &P;
       else

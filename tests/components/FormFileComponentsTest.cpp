@@ -126,7 +126,8 @@ TEST(FormFileComponentsTest, EveryPublishedPropertyRoundTripsByteForByte) {
         "  Session = Session1\n  TransIsolation = tiRepeatableRead\n", "  ModifySQL = (\n    'UPDATE T SET A = :A'\n",
         "  InsertSQL = (", "  DeleteSQL = (", "  AutoCalcFields = False\n  Database = Db\n",
         "  RowSetSize = 7\n  UniDirectional = True\n  Filtered = True\n  FilterParams = (\n    'ID > 1')\n",
-        "  Indexed = True\n  IndexParams = (\n    'NAME DESC')\n  ReadOnly = True\n  CachedUpdates = True\n  TableName = 'CUSTOMER'\n"
+        "  Indexed = True\n  IndexParams = (\n    'NAME DESC')\n  ReadOnly = True\n  CachedUpdates = True\n  TableName "
+        "= 'CUSTOMER'\n"
         "  UpdateObject = Upd\n",
         "  object TblID: TIntegerField\n    FieldName = 'ID'\n    DisplayLabel = 'Number'\n    ReadOnly = True\n"
         "    Required = True\n    Visible = False\n  end\n",
@@ -184,14 +185,19 @@ TEST(FormFileComponentsTest, QueryTextReadWhileLoadingKeepsTheStoredParameters) 
     Hex += Digits[static_cast<unsigned char>(C) & 15];
   }
   TComponent Form(nullptr);
-  ComponentsFromText("object Q: TODBCQuery\n  Params.Data = {" + Hex +
-                         "}\n  SQL = (\n    'SELECT * FROM T WHERE ID >= :Low AND CITY = :City')\nend\n",
-                     Form);
+  ComponentsFromText(
+      "object Q: TODBCQuery\n  Params.Data = {" + Hex +
+          "}\n  SQL = (\n    'SELECT * FROM T WHERE ID >= :Low AND CITY = :City')\n  Data = {CAFE}\nend\n",
+      Form);
   auto* Q = ObjectAs<TODBCQuery>(Form.FindComponent("Q"));
   ASSERT_EQ(Q->Params().Count(), 2);
   EXPECT_EQ(Q->Params()[0]->Name(), "City");
   EXPECT_EQ(Q->Params()[0]->ParamType(), ptInput);
   EXPECT_EQ(Q->Params()[1]->GetAsInteger(), 3);
+  // The query's own block, read through its `DefineProperties`, is written back.
+  ASSERT_NE(Q->BinaryData(), nullptr);
+  EXPECT_EQ(Q->BinaryData()->size(), 2U);
+  EXPECT_NE(ComponentsToText(Form).find("  Data = {\n    CAFE}\n"), std::string::npos) << ComponentsToText(Form);
   // Outside loading a new text rescans the parameters.
   TStringList Lines;
   Lines.SetText("SELECT * FROM T WHERE ID >= :Low AND CITY = :City ORDER BY ID");
@@ -205,17 +211,18 @@ TEST(FormFileComponentsTest, BadPropertyValuesOfComponentsAreRefused) {
                EFormError);
   EXPECT_THROW(ComponentsFromText("object Q: TODBCQuery\n  Params.Data = {0300}\nend\n", Form), EFormError);
   EXPECT_THROW(ComponentsFromText("object Q: TODBCQuery\n  Params.Data = {01000100}\nend\n", Form), EFormError);
-  EXPECT_THROW(ComponentsFromText("object Db: TODBCDatabase\nend\nobject T: TODBCTable\n  UpdateObject = Db\nend\n",
-                                  Form),
-               EFormError);
+  EXPECT_THROW(
+      ComponentsFromText("object Db: TODBCDatabase\nend\nobject T: TODBCTable\n  UpdateObject = Db\nend\n", Form),
+      EFormError);
   EXPECT_EQ(Form.ComponentCount(), 0);
 }
 
 TEST(FormFileComponentsTest, LoadingConnectsAndOpensInOrder) {
   const test::DataSource Ds = test::FreshSqlite();
-  test::ExecSql(Ds, {"CREATE TABLE CUSTOMER (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(30))",
-                     "INSERT INTO CUSTOMER VALUES (1, 'Ann', 'Graz')", "INSERT INTO CUSTOMER VALUES (2, 'Bob', 'Linz')",
-                     "INSERT INTO CUSTOMER VALUES (3, 'Cid', 'Graz')", "INSERT INTO CUSTOMER VALUES (4, 'Dee', 'Graz')"});
+  test::ExecSql(Ds,
+                {"CREATE TABLE CUSTOMER (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(30))",
+                 "INSERT INTO CUSTOMER VALUES (1, 'Ann', 'Graz')", "INSERT INTO CUSTOMER VALUES (2, 'Bob', 'Linz')",
+                 "INSERT INTO CUSTOMER VALUES (3, 'Cid', 'Graz')", "INSERT INTO CUSTOMER VALUES (4, 'Dee', 'Graz')"});
   std::string Text;
   {
     // The form as a design session would save it, closed.
@@ -300,10 +307,11 @@ TEST(FormFileComponentsTest, LoadingConnectsAndOpensInOrder) {
 
 TEST(FormFileComponentsTest, AFailingConnectFreesTheWholeForm) {
   TComponent Form(nullptr);
-  EXPECT_ANY_THROW(ComponentsFromText("object Db: TODBCDatabase\n  Connected = True\n"
-                                      "  DataSourceName = 'zephrin_no_such_dsn'\n  LoginPrompt = False\nend\n"
-                                      "object T: TODBCTable\n  Database = Db\n  TableName = 'X'\nend\n",
-                                      Form));
+  EXPECT_ANY_THROW(
+      ComponentsFromText("object Db: TODBCDatabase\n  Connected = True\n"
+                         "  DataSourceName = 'zephrin_no_such_dsn'\n  LoginPrompt = False\nend\n"
+                         "object T: TODBCTable\n  Database = Db\n  TableName = 'X'\nend\n",
+                         Form));
   EXPECT_EQ(Form.ComponentCount(), 0);
 }
 

@@ -48,7 +48,9 @@ class EFormError : public EReadError {
 };
 
 /// Writes every component that `Owner` owns (persistent fields nested under
-/// their dataset), in the owner's order. A component of a class that is not
+/// their dataset), in the owner's order. A database's password is not
+/// written: its "PASSWORD=" line is left empty unless the application set
+/// `TODBCDatabase::SetStorePassword(true)`. A component of a class that is not
 /// registered raises `EWriteError`; so does a property whose writer fails.
 void WriteComponents(TStream& Stream, TComponent& Owner);
 

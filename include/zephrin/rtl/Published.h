@@ -132,9 +132,9 @@ struct IsSet<TSet<E>> : std::true_type {};
 // True for a getter result that is a string list (by reference) or a
 // pointer to one.
 template <class R>
-inline constexpr bool IsStringsGetter =
-    std::is_base_of_v<TStrings, R> ||
-    (std::is_pointer_v<R> && std::is_base_of_v<TStrings, std::remove_cv_t<std::remove_pointer_t<R>>>);
+inline constexpr bool IsStringsGetter = std::is_base_of_v<TStrings, R> ||
+                                        (std::is_pointer_v<R> &&
+                                         std::is_base_of_v<TStrings, std::remove_cv_t<std::remove_pointer_t<R>>>);
 
 // The object a getter returns by pointer or by reference.
 template <class X>
@@ -187,8 +187,12 @@ class TPublished {
     TPropInfo& P = Base(std::move(Name), TPropKind::Enum);
     P.Names = std::move(Names);
     P.OrdDefault = static_cast<std::int64_t>(Default);
-    P.GetOrd = [Get](TPersistent& O) { return static_cast<std::int64_t>(std::invoke(Get, published_detail::As<C>(O))); };
-    P.SetOrd = [Set](TPersistent& O, std::int64_t V) { std::invoke(Set, published_detail::As<C>(O), static_cast<R>(V)); };
+    P.GetOrd = [Get](TPersistent& O) {
+      return static_cast<std::int64_t>(std::invoke(Get, published_detail::As<C>(O)));
+    };
+    P.SetOrd = [Set](TPersistent& O, std::int64_t V) {
+      std::invoke(Set, published_detail::As<C>(O), static_cast<R>(V));
+    };
     return *this;
   }
   /// A set (`TSet`) whose element ordinals are named by `Names`.
