@@ -12,8 +12,8 @@
 #include "zephrin/engine/Transactions.h"
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
-#include "zephrin/rtl/Screen.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/Screen.h"
 #include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {

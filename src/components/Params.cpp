@@ -3,9 +3,9 @@
 
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Published.h"
 #include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Strings.h"
-#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 

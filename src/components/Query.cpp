@@ -11,6 +11,7 @@
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Param.h"
 #include "zephrin/components/Types.h"
+#include "zephrin/components/UpdateObject.h"
 #include "zephrin/db/Bcd.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Cursor.h"
@@ -19,9 +20,8 @@
 #include "zephrin/engine/Results.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
-#include "zephrin/rtl/Stream.h"
 #include "zephrin/rtl/Published.h"
-#include "zephrin/components/UpdateObject.h"
+#include "zephrin/rtl/Stream.h"
 
 namespace zephrin {
 

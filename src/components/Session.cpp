@@ -11,8 +11,8 @@
 #include "zephrin/engine/Messages.h"
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/Exceptions.h"
-#include "zephrin/rtl/Screen.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/Screen.h"
 
 namespace zephrin {
 

@@ -10,6 +10,7 @@
 
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Param.h"
+#include "zephrin/components/UpdateObject.h"
 #include "zephrin/db/Bcd.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Catalog.h"
@@ -23,9 +24,8 @@
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
-#include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Published.h"
-#include "zephrin/components/UpdateObject.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 
@@ -104,8 +104,7 @@ bool ReadDate(const char* Text, TDateTime& Value, int& Used) {
 
 }  // namespace
 
-TODBCStoredProc::TODBCStoredProc(TComponent* AOwner)
-    : TODBCDataSet(AOwner), FParams(std::make_unique<TODBCParams>()) {
+TODBCStoredProc::TODBCStoredProc(TComponent* AOwner) : TODBCDataSet(AOwner), FParams(std::make_unique<TODBCParams>()) {
   SetReadOnly(true);
 }
 
@@ -347,8 +346,8 @@ void TODBCStoredProc::PrepareProc() {
   CheckCatalogNameLength(FStoredProcName, "StoredProcName");
   const int Count = FParams->Count();
   if (Count > MaxParams)
-    DatabaseError("Stored procedure '" + FStoredProcName + "' has " + std::to_string(Count) +
-                  " parameters; at most " + std::to_string(MaxParams) + " can be bound");
+    DatabaseError("Stored procedure '" + FStoredProcName + "' has " + std::to_string(Count) + " parameters; at most " +
+                  std::to_string(MaxParams) + " can be bound");
   // A data source without procedures (SQLite) says so.
   if (!OffersProcedures(GetDBHandle()))
     DatabaseError("Stored procedure '" + FStoredProcName + "' cannot be called: the data source has no procedures");
@@ -384,7 +383,8 @@ void TODBCStoredProc::PrepareProc() {
     StoreAt<std::uint16_t>(D.ComponentData(), 0, D.FieldClass() == fcZSTRING ? Slot : 0);
     D.SetOffset(static_cast<std::uint16_t>(Offset));
     D.SetLength(Slot);
-    StoreAt<std::uint16_t>(D.ComponentData2(), 0, static_cast<std::uint16_t>(Size - 2 * static_cast<std::size_t>(I + 1)));
+    StoreAt<std::uint16_t>(D.ComponentData2(), 0,
+                           static_cast<std::uint16_t>(Size - 2 * static_cast<std::size_t>(I + 1)));
     Offset += Slot;
     if (IsInput(P.ParamType())) SetNullWord(FParamBuffer, I, -1);
   }
@@ -461,7 +461,8 @@ void TODBCStoredProc::BindParams() {
             } else {
               Text = P.GetAsMemo();
             }
-            if (Text.size() >= D.Length()) DatabaseError("The value of parameter '" + P.Name() + "' has too many digits");
+            if (Text.size() >= D.Length())
+              DatabaseError("The value of parameter '" + P.Name() + "' has too many digits");
             PutText(Area, D.Length(), Text);
             break;
           }
@@ -676,9 +677,7 @@ bool TODBCStoredProc::IsOutputRowSet(const std::vector<int>& Which) const {
   return true;
 }
 
-bool TODBCStoredProc::DriverIsMariaDB() const {
-  return DriverName(GetDBHandle()).find("maodbc") != std::string::npos;
-}
+bool TODBCStoredProc::DriverIsMariaDB() const { return DriverName(GetDBHandle()).find("maodbc") != std::string::npos; }
 
 // --- Running ------------------------------------------------------------------------
 

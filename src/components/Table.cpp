@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zephrin/components/Database.h"
+#include "zephrin/components/UpdateObject.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Handles.h"
 #include "zephrin/engine/Messages.h"
@@ -11,7 +12,6 @@
 #include "zephrin/engine/Rewrite.h"
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Published.h"
-#include "zephrin/components/UpdateObject.h"
 
 namespace zephrin {
 

@@ -55,8 +55,7 @@ void TODBCUpdateSQL::SQLChanged(TUpdateKind UpdateKind) {
 TODBCQuery* TODBCUpdateSQL::GetQuery(TUpdateKind UpdateKind) {
   TODBCQuery*& Query = FQueries[UpdateKind];
   if (Query != nullptr) return Query;
-  if (FDataSet == nullptr)
-    DatabaseError("The update object '" + Name() + "' is not the update object of a dataset");
+  if (FDataSet == nullptr) DatabaseError("The update object '" + Name() + "' is not the update object of a dataset");
   Query = new TODBCQuery(this);
   Query->SQL().Assign(&FSQLText[UpdateKind]);
   Query->SetDataBase(FDataSet->GetDataBase());

@@ -109,10 +109,9 @@ void TVarBytesField::SetAsStringValue(const std::string& Value) {
 namespace {
 
 // Published properties, for form files: those of `TField`.
-[[maybe_unused]] const bool BinaryFieldsPublished =
-    TPublished<TBinaryField>("TBinaryField", "TField").Done() &&
-    TPublished<TBytesField>("TBytesField", "TBinaryField").Done() &&
-    TPublished<TVarBytesField>("TVarBytesField", "TBinaryField").Done();
+[[maybe_unused]] const bool BinaryFieldsPublished = TPublished<TBinaryField>("TBinaryField", "TField").Done() &&
+                                                    TPublished<TBytesField>("TBytesField", "TBinaryField").Done() &&
+                                                    TPublished<TVarBytesField>("TVarBytesField", "TBinaryField").Done();
 
 }  // namespace
 

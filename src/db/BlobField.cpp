@@ -5,9 +5,9 @@
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/FieldDefs.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/Published.h"
 #include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Stream.h"
-#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 

@@ -5,8 +5,8 @@
 
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/rtl/Exceptions.h"
-#include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 

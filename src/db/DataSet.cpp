@@ -10,9 +10,9 @@
 #include "zephrin/db/DbMessages.h"
 #include "zephrin/db/Field.h"
 #include "zephrin/rtl/Application.h"
+#include "zephrin/rtl/Published.h"
 #include "zephrin/rtl/Stream.h"
 #include "zephrin/rtl/Strings.h"
-#include "zephrin/rtl/Published.h"
 
 namespace zephrin {
 

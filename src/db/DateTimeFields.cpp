@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 
@@ -111,10 +111,9 @@ TDateTime TTimeField::TextValue(const std::string& Text) const { return StrToTim
 namespace {
 
 // Published properties, for form files: those of `TField`.
-[[maybe_unused]] const bool DateTimeFieldsPublished =
-    TPublished<TDateTimeField>("TDateTimeField", "TField").Done() &&
-    TPublished<TDateField>("TDateField", "TDateTimeField").Done() &&
-    TPublished<TTimeField>("TTimeField", "TDateTimeField").Done();
+[[maybe_unused]] const bool DateTimeFieldsPublished = TPublished<TDateTimeField>("TDateTimeField", "TField").Done() &&
+                                                      TPublished<TDateField>("TDateField", "TDateTimeField").Done() &&
+                                                      TPublished<TTimeField>("TTimeField", "TDateTimeField").Done();
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "zephrin/rtl/Exceptions.h"
 #include "zephrin/rtl/Format.h"
 #include "zephrin/rtl/FormatSettings.h"
-#include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 

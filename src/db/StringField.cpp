@@ -6,8 +6,8 @@
 #include "zephrin/db/DataSet.h"
 #include "zephrin/rtl/DateTime.h"
 #include "zephrin/rtl/Format.h"
-#include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Published.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 

@@ -183,9 +183,8 @@ TEST_F(DemoSetup, FormBrowseLoadsTheDemoForm) {
                                                               {"HOME", (root_ / "home").string()},
                                                               {"ODBCSYSINI", std::nullopt},
                                                               {"ODBCINI", std::nullopt}};
-  auto shown = RunProgram({ZEPHRIN_FORMBROWSE, std::string(ZEPHRIN_SOURCE_DIR) + "/examples/customers.zfm",
-                           "--rows", "3"},
-                          env);
+  auto shown =
+      RunProgram({ZEPHRIN_FORMBROWSE, std::string(ZEPHRIN_SOURCE_DIR) + "/examples/customers.zfm", "--rows", "3"}, env);
   EXPECT_EQ(shown.exitCode, 0) << shown.output;
   for (const char* line : {"Form file", ": 6 components", "Customers (TODBCTable)", "No.", "BigOrders (TODBCQuery)"})
     EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
@@ -197,8 +196,7 @@ TEST_F(DemoSetup, FormBrowseLoadsTheDemoForm) {
   std::ofstream(broken) << "object Demo: TODBCDatabase\n  DataSourceName = 'ZephrinDemo'\n  Conected = True\nend\n";
   auto refused = RunProgram({ZEPHRIN_FORMBROWSE, broken.string()}, env);
   EXPECT_EQ(refused.exitCode, 1) << refused.output;
-  EXPECT_NE(refused.output.find("Line 3: Demo.Conected: property does not exist"), std::string::npos)
-      << refused.output;
+  EXPECT_NE(refused.output.find("Line 3: Demo.Conected: property does not exist"), std::string::npos) << refused.output;
 }
 
 }  // namespace
