@@ -56,20 +56,17 @@
 #include <string>
 #include <vector>
 
+#include "RawOdbc.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Param.h"
 #include "zephrin/components/StoredProc.h"
 
 using namespace zephrin;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-[[noreturn]] void Die(const std::string& Text) {
-  std::fprintf(stderr, "proc_exec: %s\n", Text.c_str());
-  std::exit(1);
-}
+using namespace bench;
 
 // The data source of an engine, its cursor mode and the routine called.
 struct TEngine {
@@ -132,8 +129,6 @@ void CheckSum(const TEngine& E, long long Got, long Rows, const char* Way) {
         std::to_string(Want));
 }
 
-double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Clock::now() - From).count(); }
-
 // --- Zephrin ---------------------------------------------------------------------
 
 std::unique_ptr<TODBCDatabase> OpenDatabase(const test::DataSource& Ds) {
@@ -173,51 +168,6 @@ double CallDataset(TODBCDatabase& Db, const TEngine& E, long Rows, double& Prepa
 }
 
 // --- Raw ODBC ----------------------------------------------------------------------
-
-void Check(SQLRETURN Rc, SQLSMALLINT Type, SQLHANDLE Handle, const char* What) {
-  if (SQL_SUCCEEDED(Rc)) return;
-  SQLCHAR State[6] = {0}, Message[512] = {0};
-  SQLINTEGER Native = 0;
-  SQLSMALLINT Length = 0;
-  SQLGetDiagRec(Type, Handle, 1, State, &Native, Message, sizeof Message, &Length);
-  Die(std::string(What) + ": " + reinterpret_cast<char*>(State) + " " + reinterpret_cast<char*>(Message));
-}
-
-SQLCHAR* Text(const std::string& S) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(S.c_str())); }
-
-// A raw ODBC connection with the driver's own cursors.
-struct RawConnection {
-  SQLHENV Env = SQL_NULL_HENV;
-  SQLHDBC Dbc = SQL_NULL_HDBC;
-  explicit RawConnection(const test::DataSource& Ds) {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
-    SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-    SQLSetConnectAttr(Dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), 0);
-    Check(SQLConnect(Dbc, Text(Ds.dsn), SQL_NTS, Text(Ds.user), SQL_NTS, Text(Ds.password), SQL_NTS), SQL_HANDLE_DBC,
-          Dbc, "connect");
-  }
-  ~RawConnection() {
-    SQLDisconnect(Dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, Env);
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-};
-
-// A statement handle freed when the scope ends.
-struct RawStatement {
-  SQLHSTMT S = SQL_NULL_HSTMT;
-  explicit RawStatement(SQLHDBC Dbc) { SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S); }
-  ~RawStatement() { SQLFreeHandle(SQL_HANDLE_STMT, S); }
-  RawStatement(const RawStatement&) = delete;
-  RawStatement& operator=(const RawStatement&) = delete;
-  void Check(SQLRETURN Rc, const char* What) const { ::Check(Rc, SQL_HANDLE_STMT, S, What); }
-  void SetAttr(SQLINTEGER Attribute, SQLULEN Value, SQLINTEGER Kind, const char* What) const {
-    Check(SQLSetStmtAttr(S, Attribute, reinterpret_cast<SQLPOINTER>(Value), Kind), What);
-  }
-};
 
 // The prepared call with its inputs (and on MariaDB its output) bound, as
 // the component prepares and binds it: a static read-only cursor without

@@ -60,6 +60,7 @@
 #include <string>
 #include <vector>
 
+#include "RawOdbc.h"
 #include "support/TestSupport.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Query.h"
@@ -67,9 +68,10 @@
 #include "zephrin/rtl/DateTime.h"
 
 using namespace zephrin;
-using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using namespace bench;
 
 // The table the selects read and the one the inserts fill.
 const char* const Table = "bench_query";
@@ -77,11 +79,6 @@ const char* const InsertTable = "bench_query_ins";
 
 enum class TOp { Select, Insert };
 const char* const OpNames[] = {"select", "insert"};
-
-[[noreturn]] void Die(const std::string& Text) {
-  std::fprintf(stderr, "query_exec: %s\n", Text.c_str());
-  std::exit(1);
-}
 
 // The data source of an engine and cursor mode.
 struct TEngine {
@@ -211,8 +208,6 @@ void CheckInserted(const TEngine& E, long Rows, const char* Way) {
         " to " + Row[6]);
 }
 
-double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Clock::now() - From).count(); }
-
 // --- Zephrin ---------------------------------------------------------------------
 
 std::unique_ptr<TODBCDatabase> OpenDatabase(const test::DataSource& Ds) {
@@ -281,61 +276,6 @@ double InsertDataset(TODBCDatabase& Db, long Rows) {
 }
 
 // --- Raw ODBC ----------------------------------------------------------------------
-
-void Check(SQLRETURN Rc, SQLSMALLINT Type, SQLHANDLE Handle, const char* What) {
-  if (SQL_SUCCEEDED(Rc)) return;
-  SQLCHAR State[6] = {0}, Message[512] = {0};
-  SQLINTEGER Native = 0;
-  SQLSMALLINT Length = 0;
-  SQLGetDiagRec(Type, Handle, 1, State, &Native, Message, sizeof Message, &Length);
-  Die(std::string(What) + ": " + reinterpret_cast<char*>(State) + " " + reinterpret_cast<char*>(Message));
-}
-
-SQLCHAR* Text(const std::string& S) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(S.c_str())); }
-
-// A raw ODBC connection with the driver's own cursors.
-struct RawConnection {
-  SQLHENV Env = SQL_NULL_HENV;
-  SQLHDBC Dbc = SQL_NULL_HDBC;
-  explicit RawConnection(const test::DataSource& Ds) {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
-    SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-    SQLSetConnectAttr(Dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), 0);
-    Check(SQLConnect(Dbc, Text(Ds.dsn), SQL_NTS, Text(Ds.user), SQL_NTS, Text(Ds.password), SQL_NTS), SQL_HANDLE_DBC,
-          Dbc, "connect");
-  }
-  ~RawConnection() {
-    SQLDisconnect(Dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, Env);
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  void Begin() {
-    Check(SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          SQL_HANDLE_DBC, Dbc, "autocommit off");
-  }
-  void Commit() {
-    Check(SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT), SQL_HANDLE_DBC, Dbc, "commit");
-    Check(SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
-          SQL_HANDLE_DBC, Dbc, "autocommit on");
-  }
-};
-
-// A statement handle freed when the scope ends.
-struct RawStatement {
-  SQLHSTMT S = SQL_NULL_HSTMT;
-  explicit RawStatement(SQLHDBC Dbc) { SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &S); }
-  ~RawStatement() { SQLFreeHandle(SQL_HANDLE_STMT, S); }
-  RawStatement(const RawStatement&) = delete;
-  RawStatement& operator=(const RawStatement&) = delete;
-  void Check(SQLRETURN Rc, const char* What) const { ::Check(Rc, SQL_HANDLE_STMT, S, What); }
-  void SetAttr(SQLINTEGER Attribute, SQLULEN Value, const char* What) const {
-    Check(SQLSetStmtAttr(S, Attribute, reinterpret_cast<SQLPOINTER>(Value), 0), What);
-  }
-};
 
 // The days from 2020-01-01 to the date "yyyy-mm-dd" (a year of 2020 to
 // 2099), counted by hand as the dataset turns the text into its value.
