@@ -240,15 +240,6 @@ TImageBinding ImageBinding(const TRowLayout& Layout, int Column, const unsigned 
 
 }  // namespace
 
-void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
-                    const unsigned char* Image, SQLLEN& Indicator) {
-  const TImageBinding B = ImageBinding(Layout, Column, Image);
-  Indicator = B.Indicator;
-  const SQLRETURN Rc = SQLBindParameter(Statement, Number, SQL_PARAM_INPUT, B.CType, B.SqlType, B.ColumnSize, B.Digits,
-                                        B.Data, B.BufferLength, &Indicator);
-  if (!Succeeded(Rc)) RaiseDiagnostics(SQL_HANDLE_STMT, Statement, Rc, "SQLBindParameter");
-}
-
 void TBoundParams::Begin(std::size_t Count) {
   if (Count == FSlots.size()) return;
   FSlots.assign(Count, TSlot{});

@@ -63,12 +63,6 @@ struct TRowCondition {
 TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout, const unsigned char* Old,
                            const std::string& Table);
 
-/// Binds column `Column`'s value in row image `Image` as input parameter
-/// `Number`, in the C type the column is fetched in; `Indicator` must live
-/// until the statement has run. Raises `EODBCError` on failure.
-void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
-                    const unsigned char* Image, SQLLEN& Indicator);
-
 /// The parameters of one prepared statement of the engine's own, kept
 /// bound across its runs: each value is copied into an area of its own,
 /// and a parameter is bound again only when its type, size or area change.
@@ -79,7 +73,10 @@ class TBoundParams {
   /// Starts a run with `Count` parameters; another count than the last
   /// run's forgets every binding.
   void Begin(std::size_t Count);
-  /// As `BindImageValue`, into the kept area of parameter `Number`.
+  /// Binds column `Column`'s value in row image `Image` as input parameter
+  /// `Number`, in the C type the column is fetched in, copying it into the
+  /// parameter's kept area. Raises `EODBCError` on failure, and for a value
+  /// the image holds only cut.
   void BindImageValue(SQLHSTMT Statement, SQLUSMALLINT Number, const TRowLayout& Layout, int Column,
                       const unsigned char* Image);
   /// The indicator of parameter `Number`, for a value the caller binds
