@@ -437,11 +437,29 @@ row_statements::TRowCondition TODBC::AimAtRow(TRowPlace Place, bool DriverPositi
   return Condition;
 }
 
+// Whether the server makes column `Column`'s value when an insert leaves it
+// out (a serial, identity or auto-increment key), as the driver describes it.
+bool TODBC::ServerMakesValue(int Column) {
+  if (FServerValues.empty()) {
+    FServerValues.assign(static_cast<std::size_t>(FLayout.Count()), false);
+    for (int I = 0; I < FLayout.Count(); ++I) {
+      SQLLEN Auto = SQL_FALSE;
+      if (Succeeded(SQLColAttribute(FStatement, static_cast<SQLUSMALLINT>(I + 1), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr,
+                                    0, nullptr, &Auto)))
+        FServerValues[static_cast<std::size_t>(I)] = Auto == SQL_TRUE;
+    }
+  }
+  return FServerValues[static_cast<std::size_t>(Column)];
+}
+
 SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
   std::vector<int> Columns;
   std::vector<std::string> Names;
   for (int I = 0; I < FLayout.Count(); ++I) {
     if (!row_statements::IsIncluded(FLayout, I)) continue;
+    // A key the server makes is left out while the record holds no value
+    // for it: sent as NULL, PostgreSQL's serial and identity keys refuse it.
+    if (row_statements::ImageIndicator(FLayout, I, Record) == SQL_NULL_DATA && ServerMakesValue(I)) continue;
     Columns.push_back(I);
     Names.push_back(FLayout.Name(I));
   }

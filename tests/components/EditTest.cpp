@@ -154,6 +154,30 @@ TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
   });
 }
 
+// A key the server makes (serial, identity, auto-increment) is left to the
+// server when the appended record has none, and taken when it has one.
+TEST(EditTest, AppendedRowsWithoutAKeyGetTheServersKey) {
+  ForEachSource([](const DataSource& Ds) {
+    std::string Key = "id INTEGER PRIMARY KEY";
+    if (Ds.kind == "mariadb") Key = "id INTEGER AUTO_INCREMENT PRIMARY KEY";
+    if (Ds.kind.rfind("postgres", 0) == 0) Key = "id SERIAL PRIMARY KEY";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_serial", "CREATE TABLE edit_serial (" + Key + ", name VARCHAR(10))"});
+    TableOn T(Ds, "edit_serial");
+    T.Table->Open();
+    for (const char* Name : {"one", "two"}) {
+      T.Table->Append();
+      T.Table->FieldByName("name")->SetAsString(Name);
+      T.Table->Post();
+    }
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(10);
+    T.Table->FieldByName("name")->SetAsString("ten");
+    T.Table->Post();
+    EXPECT_EQ(ServerRows(Ds, "SELECT id, name FROM edit_serial ORDER BY id"),
+              (Rows{{"1", "one"}, {"2", "two"}, {"10", "ten"}}));
+  });
+}
+
 TEST(EditTest, InsertAndDeleteKeepServerAndCountInStep) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_rows", 0);

@@ -431,6 +431,7 @@ class TODBC {
   SQLRETURN UpdateThroughCursor(std::int32_t Position, const unsigned char* Record);
   SQLRETURN DeleteThroughCursor(std::int32_t Position);
   SQLRETURN InsertByStatement(const unsigned char* Record);
+  bool ServerMakesValue(int Column);
   SQLRETURN UpdateByStatement(TRowPlace Place, const unsigned char* Old, const unsigned char* Record);
   SQLRETURN DeleteByStatement(TRowPlace Place, const unsigned char* Old);
   row_statements::TRowCondition AimAtRow(TRowPlace Place, bool DriverPositions, const unsigned char* Old,
@@ -476,6 +477,10 @@ class TODBC {
   bool FPositionedDelete = false;
   // Prepared statements survive the end of a transaction.
   bool FKeepStatements = false;
+  // Whether each column takes a value the server makes (SQL_DESC_AUTO_UNIQUE_VALUE:
+  // serial, identity, auto-increment keys); asked at the first insert by
+  // statement, empty until then.
+  std::vector<bool> FServerValues;
   // Quirks of the SQLite driver's changes through the cursor: it writes
   // columns bound with SQL_COLUMN_IGNORE, makes its changes outside a
   // transaction that none of its statements began, and refuses updates and
