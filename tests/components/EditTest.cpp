@@ -89,13 +89,7 @@ std::pair<std::string, std::string> Refusal(F&& Action) {
   return {};
 }
 
-template <class F>
-void ForEachSource(F&& Check) {
-  for (const DataSource& Ds : AllSources()) {
-    SCOPED_TRACE(Ds.kind);
-    Check(Ds);
-  }
-}
+using test::ForEachSource;
 
 TEST(EditTest, PostWritesExactlyTheNewValuesAndLeavesTheOthers) {
   ForEachSource([](const DataSource& Ds) {

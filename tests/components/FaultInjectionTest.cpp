@@ -222,6 +222,29 @@ bool Injectable(const OdbcCall& Call) {
   return Call.name != "SQLGetDiagRec" && Call.name != "SQLGetDiagField" && Call.name != "SQLError";
 }
 
+// The injection points of `Calls`: every injectable call as (function,
+// n-th call of it).
+std::vector<std::pair<std::string, int>> PointsOf(const std::vector<OdbcCall>& Calls) {
+  std::vector<std::pair<std::string, int>> Points;
+  std::map<std::string, int> Seen;
+  for (const OdbcCall& C : Calls)
+    if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+  return Points;
+}
+
+// Whether one of `Errors` carries `Wanted`, the text the injected failure
+// must reach the application with.
+bool Reports(const std::vector<std::string>& Errors, const std::string& Wanted) {
+  return std::any_of(Errors.begin(), Errors.end(),
+                     [&](const std::string& E) { return E.find(Wanted) != std::string::npos; });
+}
+
+// What the failure of a call is reported as: its injected text, or the
+// note that the driver left no record.
+std::string Injected(bool WithRecord, const std::string& Text) {
+  return WithRecord ? Text : std::string("left no diagnostic record");
+}
+
 // Every ODBC call a clean run of `S` makes, as (function, n-th call of it).
 std::vector<std::pair<std::string, int>> CallsOf(const DataSource& Ds, const TScenario& S) {
   TSubject T(Ds, S.UniDirectional);
@@ -237,11 +260,7 @@ std::vector<std::pair<std::string, int>> CallsOf(const DataSource& Ds, const TSc
   }
   EXPECT_EQ(Run.Ids, S.Expected) << "clean run of " << S.Name;
   EXPECT_TRUE(Run.Errors.empty()) << S.Name << ": " << (Run.Errors.empty() ? "" : Run.Errors.front());
-  std::vector<std::pair<std::string, int>> Points;
-  std::map<std::string, int> Seen;
-  for (const OdbcCall& C : Calls)
-    if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
-  return Points;
+  return PointsOf(Calls);
 }
 
 // The failure of the `Nth` call of `Function`, with one record carrying
@@ -294,11 +313,7 @@ TEST(FaultInjectionTest, EveryFailedCallLeavesRightRowsAndAReopenableTable) {
         }
         // The failure was reported with its text, or it was one the library
         // handles (an optional feature refused) and the scenario ran clean.
-        bool Reported = false;
-        for (const std::string& E : Run.Errors)
-          if (E.find(WithRecord ? Text : std::string("left no diagnostic record")) != std::string::npos)
-            Reported = true;
-        if (!Reported) {
+        if (!Reports(Run.Errors, Injected(WithRecord, Text))) {
           EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
         }
         EXPECT_TRUE(ShowsRightRows(Run.Ids, S.Expected, Run.Stopped))
@@ -410,9 +425,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAChangeLeavesNothingHalfWritten) {
     test::OdbcRecording Recording;
     Scenario(D);
     EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
-    std::map<std::string, int> Seen;
-    for (const OdbcCall& C : OdbcRecorder::Calls())
-      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+    Points = PointsOf(OdbcRecorder::Calls());
   }
   ASSERT_FALSE(Points.empty());
   testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
@@ -581,9 +594,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
     Scenario(Q, D);
     EXPECT_EQ(Run.Ids, Expected);
     EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
-    std::map<std::string, int> Seen;
-    for (const OdbcCall& C : OdbcRecorder::Calls())
-      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+    Points = PointsOf(OdbcRecorder::Calls());
   }
   ASSERT_FALSE(Points.empty());
   testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
@@ -602,13 +613,8 @@ TEST(FaultInjectionTest, EveryFailedCallOfAQueryLeavesRightRowsAndNothingHalfWri
       }
       // A failed row count leaves the count unknown (-1), which the update
       // object, needing one row changed, reports as "Update failed".
-      const std::string Wanted = Function == "SQLRowCount" ? "Update failed"
-                                 : WithRecord              ? Text
-                                                           : "left no diagnostic record";
-      bool Reported = false;
-      for (const std::string& E : Run.Errors)
-        if (E.find(Wanted) != std::string::npos) Reported = true;
-      if (!Reported) {
+      const std::string Wanted = Function == "SQLRowCount" ? std::string("Update failed") : Injected(WithRecord, Text);
+      if (!Reports(Run.Errors, Wanted)) {
         EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
       }
       EXPECT_TRUE(ShowsRightRows(Run.Ids, Expected, Run.Stopped))
@@ -715,9 +721,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAProcedureLeavesItUsable) {
     Scenario(P, D);
     EXPECT_EQ(Run.Ids, Expected);
     EXPECT_TRUE(Run.Errors.empty()) << (Run.Errors.empty() ? "" : Run.Errors.front());
-    std::map<std::string, int> Seen;
-    for (const OdbcCall& C : OdbcRecorder::Calls())
-      if (Injectable(C)) Points.emplace_back(C.name, ++Seen[C.name]);
+    Points = PointsOf(OdbcRecorder::Calls());
   }
   ASSERT_FALSE(Points.empty());
   testing::Test::RecordProperty("points", static_cast<int>(Points.size()));
@@ -733,10 +737,7 @@ TEST(FaultInjectionTest, EveryFailedCallOfAProcedureLeavesItUsable) {
         OdbcRecorder::Inject(FailureOf(Function, Nth, WithRecord, Text));
         Scenario(P, D);
       }
-      bool Reported = false;
-      for (const std::string& E : Run.Errors)
-        if (E.find(WithRecord ? Text : std::string("left no diagnostic record")) != std::string::npos) Reported = true;
-      if (!Reported) {
+      if (!Reports(Run.Errors, Injected(WithRecord, Text))) {
         EXPECT_TRUE(Run.Errors.empty()) << Run.Errors.front();
       }
       // Every output and row shown is a right one: a step that failed twice

@@ -32,33 +32,9 @@ using Rows = std::vector<std::vector<std::string>>;
 bool IsSqlite(const DataSource& Ds) { return Ds.kind == "sqlite"; }
 bool IsMaria(const DataSource& Ds) { return Ds.kind == "mariadb"; }
 
-// A database on `Ds` and a query on it named "Query1"; the query goes first.
-struct QueryOn {
-  std::unique_ptr<TODBCDatabase> Db;
-  std::unique_ptr<TODBCQuery> Query;
-  explicit QueryOn(const DataSource& Ds) {
-    Db = std::make_unique<TODBCDatabase>(nullptr);
-    test::UseDataSource(*Db, Ds);
-    Query = std::make_unique<TODBCQuery>(nullptr);
-    Query->SetName("Query1");
-    Query->SetDataBase(Db.get());
-  }
-  ~QueryOn() {
-    Query.reset();
-    Db.reset();
-  }
-  QueryOn(const QueryOn&) = delete;
-  QueryOn& operator=(const QueryOn&) = delete;
-  void Sql(const std::string& Text) { Query->SQL().SetText(Text); }
-};
+using QueryOn = test::QueryFixture;
 
-template <class F>
-void ForEachSource(F&& Check) {
-  for (const DataSource& Ds : test::AllSources()) {
-    SCOPED_TRACE(Ds.kind);
-    Check(Ds);
-  }
-}
+using test::ForEachSource;
 
 void MakeCustomers(const DataSource& Ds, const std::string& Name, int Rows) {
   std::vector<std::string> Sql = {

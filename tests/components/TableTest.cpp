@@ -60,13 +60,7 @@ void MakeWideTable(const DataSource& Ds, int Rows, const std::string& Name) {
 
 // Runs `Check` on every data source; a server that does not answer is
 // skipped (or, with CI set, fails).
-template <class F>
-void ForEachSource(F&& Check) {
-  for (const DataSource& Ds : AllSources()) {
-    SCOPED_TRACE(Ds.kind);
-    Check(Ds);
-  }
-}
+using test::ForEachSource;
 
 void CheckBrowse(const DataSource& Ds, std::int16_t RowSet) {
   const int Rows = 1000;

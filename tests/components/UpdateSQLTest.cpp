@@ -24,31 +24,9 @@ namespace {
 using test::DataSource;
 using Rows = std::vector<std::vector<std::string>>;
 
-struct QueryOn {
-  std::unique_ptr<TODBCDatabase> Db;
-  std::unique_ptr<TODBCQuery> Query;
-  explicit QueryOn(const DataSource& Ds) {
-    Db = std::make_unique<TODBCDatabase>(nullptr);
-    test::UseDataSource(*Db, Ds);
-    Query = std::make_unique<TODBCQuery>(nullptr);
-    Query->SetName("Query1");
-    Query->SetDataBase(Db.get());
-  }
-  ~QueryOn() {
-    Query.reset();
-    Db.reset();
-  }
-  QueryOn(const QueryOn&) = delete;
-  QueryOn& operator=(const QueryOn&) = delete;
-};
+using QueryOn = test::QueryFixture;
 
-template <class F>
-void ForEachSource(F&& Check) {
-  for (const DataSource& Ds : test::AllSources()) {
-    SCOPED_TRACE(Ds.kind);
-    Check(Ds);
-  }
-}
+using test::ForEachSource;
 
 void MakeCustomers(const DataSource& Ds, const std::string& Name) {
   test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Name,
