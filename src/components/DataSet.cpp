@@ -261,6 +261,7 @@ namespace {
         .Prop("Database", &TODBCDataSet::GetDataBase, &TODBCDataSet::SetDataBase)
         .Prop("RowSetSize", &TODBCDataSet::RowSetSize, &TODBCDataSet::SetRowSetSize)
         .Prop("UniDirectional", &TODBCDataSet::UniDirectional, &TODBCDataSet::SetUniDirectional, false)
+        .Enum("About", &TODBCDataSet::About, &TODBCDataSet::SetAbout, {"ZephrinInfo"}, ZephrinInfo)
         .Done();
 
 }  // namespace

@@ -431,6 +431,7 @@ void StoredParams(TODBCDatabase& D, TStrings& Out) {
         .Stored([](TODBCDatabase& D) { return D.GetSession() != nullptr && !D.GetSession()->IsDefault(); })
         .Enum("TransIsolation", &TODBCDatabase::TransIsolation, &TODBCDatabase::SetTransIsolation,
               {"tiDirtyRead", "tiReadCommitted", "tiRepeatableRead"}, tiReadCommitted)
+        .Enum("About", &TODBCDatabase::About, &TODBCDatabase::SetAbout, {"ZephrinInfo"}, ZephrinInfo)
         .Done();
 
 }  // namespace

@@ -378,6 +378,7 @@ namespace {
         .WrittenLast()
         .Prop("KeepConnections", &TODBCSession::KeepConnections, &TODBCSession::SetKeepConnections, true)
         .Prop("SQLHourGlass", &TODBCSession::SQLHourGlass, &TODBCSession::SetSQLHourGlass, true)
+        .Enum("About", &TODBCSession::About, &TODBCSession::SetAbout, {"ZephrinInfo"}, ZephrinInfo)
         .Done();
 
 }  // namespace

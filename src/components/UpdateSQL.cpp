@@ -103,6 +103,7 @@ namespace {
               [](TODBCUpdateSQL& U, const TStrings& V) { U.SetSQL(ukInsert, V); })
         .Prop("DeleteSQL", &TODBCUpdateSQL::DeleteSQL,
               [](TODBCUpdateSQL& U, const TStrings& V) { U.SetSQL(ukDelete, V); })
+        .Enum("About", &TODBCUpdateSQL::About, &TODBCUpdateSQL::SetAbout, {"ZephrinInfo"}, ZephrinInfo)
         .Done();
 
 }  // namespace

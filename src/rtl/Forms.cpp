@@ -164,10 +164,15 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 75, 25);
 }
 
+void TControl::Click() {
+  if (FOnClick) FOnClick(this);
+}
+
 void TButton::Click() {
   if (!IsShowingEnabled()) return;
-  if (FModalResult == mrNone) return;
-  if (TForm* F = ParentForm()) F->SetModalResult(FModalResult);
+  if (FModalResult != mrNone)
+    if (TForm* F = ParentForm()) F->SetModalResult(FModalResult);
+  TControl::Click();
 }
 
 // --- TForm -----------------------------------------------------------------------
@@ -182,7 +187,14 @@ void TForm::SelectNext(bool Forward) {
   std::ptrdiff_t N = static_cast<std::ptrdiff_t>(List.size());
   std::ptrdiff_t I = It == List.end() ? (Forward ? -1 : 0) : It - List.begin();
   I = ((I + (Forward ? 1 : -1)) % N + N) % N;
-  FActiveControl = List[static_cast<std::size_t>(I)];
+  FocusControl(List[static_cast<std::size_t>(I)]);
+}
+
+void TForm::FocusControl(TWinControl* Value) {
+  TWinControl* Leaving = FActiveControl;
+  if (Leaving == Value) return;
+  FActiveControl = Value;
+  if (Leaving != nullptr && Leaving->OnExit()) Leaving->OnExit()(Leaving);
 }
 
 namespace {

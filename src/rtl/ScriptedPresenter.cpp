@@ -17,7 +17,7 @@ TScriptedPresenter& TScriptedPresenter::Type(const std::string& Text) {
 
 TScriptedPresenter& TScriptedPresenter::Focus(const std::string& ControlName) {
   return Then([ControlName](TForm& F) {
-    if (TWinControl* W = Find(F, ControlName); W != nullptr && W->CanFocus()) F.SetActiveControl(W);
+    if (TWinControl* W = Find(F, ControlName); W != nullptr && W->CanFocus()) F.FocusControl(W);
   });
 }
 

@@ -70,6 +70,10 @@ inline constexpr int RecordInfoSize = 8;
 class TODBCDataSet : public TDataSet {
  public:
   explicit TODBCDataSet(TComponent* AOwner);
+
+  /// Design-time placeholder that opens the about box; stores nothing.
+  TODBCInfo About() const { return ZephrinInfo; }
+  void SetAbout(TODBCInfo) {}
   ~TODBCDataSet() override;
 
   // --- Database link ---------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "zephrin/components/Types.h"
 #include "zephrin/components/UpdateObject.h"
 #include "zephrin/db/DataSetTypes.h"
 #include "zephrin/rtl/Strings.h"
@@ -36,6 +37,10 @@ class TODBCUpdateSQL : public TODBCDataSetUpdateObject {
   explicit TODBCUpdateSQL(TComponent* AOwner);
   /// Leaves the paired dataset without update object.
   ~TODBCUpdateSQL() override;
+
+  /// Design-time placeholder that opens the about box; stores nothing.
+  TODBCInfo About() const { return ZephrinInfo; }
+  void SetAbout(TODBCInfo) {}
 
   TStringList& ModifySQL() { return FSQLText[ukModify]; }
   TStringList& InsertSQL() { return FSQLText[ukInsert]; }

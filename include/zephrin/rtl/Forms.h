@@ -33,6 +33,14 @@ std::string StripAccelChar(const std::string& Caption);
 /// The accelerator character of `Caption` (lower case), or 0.
 char AccelCharOf(const std::string& Caption);
 
+/// The font a control draws its text in.
+struct TFont {
+  std::string Name;  ///< empty: the parent's font
+  int Size = 8;      ///< in points
+  bool Bold = false;
+  bool Italic = false;
+};
+
 /// A control: a component with a parent, a position and a size.
 class TControl : public TComponent {
  public:
@@ -65,6 +73,21 @@ class TControl : public TComponent {
   const std::string& Caption() const { return FCaption; }
   virtual void SetCaption(const std::string& Value) { FCaption = Value; }
 
+  /// The help text shown when the pointer rests on the control; lines are
+  /// separated by "\n".
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value) { FHint = Value; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
+
+  /// Fired when the user clicks the control (for a list: picks an entry).
+  const TNotifyEvent& OnClick() const { return FOnClick; }
+  void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+  /// Fires `OnClick`, as a click of the user does.
+  virtual void Click();
+
   /// Whether the control and all its parents are visible and enabled.
   bool IsShowingEnabled() const;
   /// The form the control is on, or null.
@@ -78,7 +101,11 @@ class TControl : public TComponent {
   int FHeight = 0;
   bool FVisible = true;
   bool FEnabled = true;
+  bool FShowHint = false;
   std::string FCaption;
+  std::string FHint;
+  TFont FFont;
+  TNotifyEvent FOnClick;
 };
 
 /// A control that holds other controls and can take the focus.
@@ -102,8 +129,13 @@ class TWinControl : public TControl {
   /// The focusable controls inside this one, in tab order, depth first.
   std::vector<TWinControl*> TabList() const;
 
+  /// Fired when the focus leaves the control (`TForm::FocusControl`, Tab).
+  const TNotifyEvent& OnExit() const { return FOnExit; }
+  void SetOnExit(TNotifyEvent Value) { FOnExit = std::move(Value); }
+
  private:
   friend class TControl;
+  TNotifyEvent FOnExit;
   std::vector<TControl*> FControls;
   int FTabOrder = 0;
   bool FTabStop = false;
@@ -225,7 +257,9 @@ class TButton : public TWinControl {
   void SetCancel(bool Value) { FCancel = Value; }
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult Value) { FModalResult = Value; }
-  void Click();
+  /// Sets the form's modal result (when not `mrNone`), then fires `OnClick`.
+  /// A disabled or hidden button does nothing.
+  void Click() override;
 
  private:
   bool FDefault = false;
@@ -252,10 +286,23 @@ enum TPosition : std::uint8_t {
   poScreenCenter,
 };
 
+/// What a form being designed tells its designer.
+class IDesignerNotify {
+ public:
+  virtual ~IDesignerNotify() = default;
+  /// The form's components or their properties were changed.
+  virtual void Modified() = 0;
+};
+
 /// A form: a window with controls, shown modally by the presenter.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
+
+  /// The designer editing this form and the components it owns (null when
+  /// the form is not being designed). The designer outlives its hook.
+  IDesignerNotify* Designer() const { return FDesigner; }
+  void SetDesigner(IDesignerNotify* Value) { FDesigner = Value; }
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
@@ -275,8 +322,12 @@ class TForm : public TWinControl {
 
   /// The control that has the focus.
   TWinControl* ActiveControl() const { return FActiveControl; }
+  /// Sets the focused control as the program does (no event fires).
   void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
-  /// Focuses the next (or previous) control in tab order, wrapping around.
+  /// Moves the focus as the user does: the control losing it fires `OnExit`.
+  void FocusControl(TWinControl* Value);
+  /// Focuses the next (or previous) control in tab order, wrapping around;
+  /// the control left fires `OnExit`.
   void SelectNext(bool Forward = true);
   /// The control whose label has `Key` as its accelerator (ignoring case).
   TWinControl* AccelTarget(char Key) const;
@@ -307,6 +358,7 @@ class TForm : public TWinControl {
   bool FParentFont = false;
   std::string FIcon;
   TWinControl* FActiveControl = nullptr;
+  IDesignerNotify* FDesigner = nullptr;
   TModalResult FModalResult = mrNone;
   TNotifyEvent FOnShow;
 };

@@ -58,6 +58,9 @@ struct TPropInfo {
   std::optional<double> FloatDefault;
   /// Component: the C++ class a referenced component must be of.
   std::type_index RefType = typeid(void);
+  /// The C++ type of the property's value (the getter's result without
+  /// reference or pointer): what a property editor is registered for.
+  std::type_index ValueType = typeid(void);
 
   std::function<std::int64_t(TPersistent&)> GetOrd;
   std::function<void(TPersistent&, std::int64_t)> SetOrd;
@@ -185,6 +188,7 @@ class TPublished {
   TPublished& Enum(std::string Name, G Get, S Set, std::vector<std::string> Names, D Default) {
     using R = std::remove_cvref_t<std::invoke_result_t<G, C&>>;
     TPropInfo& P = Base(std::move(Name), TPropKind::Enum);
+    P.ValueType = typeid(R);
     P.Names = std::move(Names);
     P.OrdDefault = static_cast<std::int64_t>(Default);
     P.GetOrd = [Get](TPersistent& O) {
@@ -201,6 +205,7 @@ class TPublished {
     using R = std::remove_cvref_t<std::invoke_result_t<G, C&>>;
     static_assert(published_detail::IsSet<R>::value, "SetOf takes a TSet property");
     TPropInfo& P = Base(std::move(Name), TPropKind::Set);
+    P.ValueType = typeid(R);
     P.Names = std::move(Names);
     P.OrdDefault = static_cast<std::int64_t>(R(Default).Bits());
     P.GetOrd = [Get](TPersistent& O) {
@@ -216,6 +221,7 @@ class TPublished {
   template <class S>
   TPublished& Lines(std::string Name, std::function<void(C&, TStrings&)> GetLines, S Set) {
     TPropInfo& P = Base(std::move(Name), TPropKind::Strings);
+    P.ValueType = typeid(TStrings);
     P.GetStrings = [GetLines](TPersistent& O, TStrings& Out) {
       Out.Clear();
       GetLines(published_detail::As<C>(O), Out);
@@ -233,6 +239,8 @@ class TPublished {
   template <class G>
   TPublished& Object(std::string Name, G Get) {
     TPropInfo& P = Base(std::move(Name), TPropKind::Object);
+    using R = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<std::invoke_result_t<G, C&>>>>;
+    P.ValueType = typeid(R);
     P.GetObject = [Get](TPersistent& O) -> TPersistent* {
       return published_detail::AddressOf(std::invoke(Get, published_detail::As<C>(O)));
     };
@@ -289,6 +297,16 @@ class TPublished {
   template <class G, class S>
   TPropInfo& Add(std::string Name, G Get, S Set) {
     using R = std::remove_cvref_t<std::invoke_result_t<G, C&>>;
+    TPropInfo& P = AddOfKind<R>(std::move(Name), Get, Set);
+    if constexpr (published_detail::IsStringsGetter<R>)
+      P.ValueType = typeid(TStrings);
+    else
+      P.ValueType = typeid(std::remove_cv_t<std::remove_pointer_t<R>>);
+    return P;
+  }
+
+  template <class R, class G, class S>
+  TPropInfo& AddOfKind(std::string Name, G Get, S Set) {
     using published_detail::As;
     if constexpr (std::is_same_v<R, bool>) {
       TPropInfo& P = Base(std::move(Name), TPropKind::Boolean);
