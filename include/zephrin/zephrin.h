@@ -10,6 +10,7 @@
 // Runtime layer.
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/BinaryPropertyFiler.h"
+#include "zephrin/rtl/ComControls.h"
 #include "zephrin/rtl/Component.h"
 #include "zephrin/rtl/Currency.h"
 #include "zephrin/rtl/DateTime.h"
@@ -28,6 +29,7 @@
 #include "zephrin/rtl/Screen.h"
 #include "zephrin/rtl/ScriptedPresenter.h"
 #include "zephrin/rtl/Set.h"
+#include "zephrin/rtl/StdControls.h"
 #include "zephrin/rtl/StrUtils.h"
 #include "zephrin/rtl/Stream.h"
 #include "zephrin/rtl/Strings.h"
@@ -85,3 +87,9 @@
 #include "zephrin/components/Types.h"
 #include "zephrin/components/UpdateObject.h"
 #include "zephrin/components/UpdateSQL.h"
+
+// Design time: registration, property and component editors.
+#include "zephrin/design/ComponentEditor.h"
+#include "zephrin/design/FormDesigner.h"
+#include "zephrin/design/PropertyEditor.h"
+#include "zephrin/design/Registration.h"
