@@ -2,10 +2,10 @@
 # Shared helpers of the project's scripts. Sourced, not run.
 
 # Debian packages each kind of work needs.
-ZEPHRIN_BUILD_PACKAGES="cmake g++ make pkg-config unixodbc unixodbc-dev odbcinst libgtest-dev libgmock-dev"
+ZEPHRIN_BUILD_PACKAGES="cmake g++ make pkg-config unixodbc unixodbc-dev odbcinst libgtest-dev libgmock-dev libedit-dev libncurses-dev libcli11-dev"
 ZEPHRIN_DRIVER_PACKAGES="libsqliteodbc odbc-postgresql odbc-mariadb"
 ZEPHRIN_SERVER_PACKAGES="postgresql-15 mariadb-server mariadb-client"
-ZEPHRIN_TOOL_PACKAGES="sqlite3 python3-pyodbc"
+ZEPHRIN_TOOL_PACKAGES="sqlite3 python3-pyodbc tmux"
 ZEPHRIN_BENCH_PACKAGES="libbenchmark-dev qtbase5-dev libqt5sql5-odbc"
 
 zephrin_say() { printf '%s\n' "$*" >&2; }
