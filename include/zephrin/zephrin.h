@@ -63,6 +63,7 @@
 // pending long values and the byte layouts) is the components' own.
 #include "zephrin/engine/BcdConvert.h"
 #include "zephrin/engine/ColumnDesc.h"
+#include "zephrin/engine/ConnectionString.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"

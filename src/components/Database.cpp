@@ -3,11 +3,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "zephrin/components/DataSet.h"
 #include "zephrin/components/LoginDialog.h"
 #include "zephrin/components/Session.h"
 #include "zephrin/engine/Connect.h"
+#include "zephrin/engine/ConnectionString.h"
 #include "zephrin/engine/Messages.h"
 #include "zephrin/engine/Transactions.h"
 #include "zephrin/rtl/Application.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr char UserNameKey[] = "USER NAME";
 constexpr char PasswordKey[] = "PASSWORD";
+// The line of `Params` that makes them a connection string.
+constexpr char DriverKey[] = "DRIVER";
 
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string& S) noexcept {
@@ -101,7 +105,14 @@ void TODBCDatabase::WatchSession(TODBCSession* Value) {
 }
 
 void TODBCDatabase::Open() {
-  if (FHandle != nullptr || FDataSourceName.empty()) return;
+  if (FHandle != nullptr) return;
+  // The connection string may hold a password of its own.
+  std::string ConnectionText = EffectiveConnectionString();
+  struct TWipeText {
+    std::string& T;
+    ~TWipeText() { Wipe(T); }
+  } WipeConnectionText{ConnectionText};
+  if (ConnectionText.empty() && FDataSourceName.empty()) return;
   CheckSession();
   TODBCSession* S = GetSession();
   if (S == nullptr) DatabaseError(SSessionInactive);
@@ -126,7 +137,10 @@ void TODBCDatabase::Open() {
   try {
     Screen->SetCursor(crSQLWait);
     FHandleConnected = false;
-    Connect(FHandle, S->GetHandle(), FDataSourceName, UserName, Password, FCursorMode);
+    if (ConnectionText.empty())
+      Connect(FHandle, S->GetHandle(), FDataSourceName, UserName, Password, FCursorMode);
+    else
+      DriverConnect(FHandle, S->GetHandle(), ConnectionText, UserName, Password, FCursorMode);
     FHandleConnected = true;
     S->LoadSMClient(ComponentState().Contains(csDesigning));
     SetTraceFlags(S->TraceFlags());
@@ -230,7 +244,8 @@ void TODBCDatabase::Login(TStrings* LoginParams) {
     std::string& P;
     ~TWipe() { Wipe(P); }
   } WipePassword{Password};
-  if (!LoginDialogEx(FDataSourceName, UserName, Password, false)) DatabaseErrorFmt(SLoginError, {FDataSourceName});
+  const std::string Target = ConnectionName();
+  if (!LoginDialogEx(Target, UserName, Password, false)) DatabaseErrorFmt(SLoginError, {Target});
   LoginParams->SetValues(UserNameKey, UserName);
   LoginParams->SetValues(PasswordKey, Password);
 }
@@ -238,6 +253,39 @@ void TODBCDatabase::Login(TStrings* LoginParams) {
 void TODBCDatabase::SetDataSourceName(const std::string& Value) {
   CheckInactive();
   FDataSourceName = Value;
+}
+
+void TODBCDatabase::SetConnectionString(const std::string& Value) {
+  CheckInactive();
+  FConnectionString = Value;
+}
+
+std::string TODBCDatabase::EffectiveConnectionString() const {
+  if (!FConnectionString.empty()) return FConnectionString;
+  if (FParams.IndexOfName(DriverKey) < 0) return {};
+  // Every line but the log-on ones is an entry; the log-on is added when
+  // connecting, from wherever it came.
+  std::string Text;
+  for (int I = 0; I < FParams.Count(); ++I) {
+    const std::string Name = Trim(FParams.Names(I));
+    if (Name.empty() || SameText(Name, UserNameKey) || SameText(Name, PasswordKey)) continue;
+    std::string Value = FParams.ValueFromIndex(I);
+    if (!Text.empty()) Text.push_back(';');
+    Text += Name;
+    Text.push_back('=');
+    Text += QuoteConnectionValue(Value);
+    Wipe(Value);
+  }
+  return Text;
+}
+
+std::string TODBCDatabase::ConnectionName() const {
+  if (!FDataSourceName.empty()) return FDataSourceName;
+  std::string Text = EffectiveConnectionString();
+  std::optional<std::string> Name = ConnectionStringValue(Text, "DSN");
+  if (!Name || Name->empty()) Name = ConnectionStringValue(Text, DriverKey);
+  Wipe(Text);
+  return Name.value_or(std::string());
 }
 
 void TODBCDatabase::SetKeepConnection(bool Value) {
@@ -279,6 +327,9 @@ void TODBCDatabase::SetHandle(SQLHDBC Value) {
   if (GetConnected()) Close();
   if (Value == nullptr) return;
   CheckSession();
+  // Chosen before the handle is taken: when the driver cannot say, the
+  // handle stays the caller's.
+  FCursorMode = ConnectionCursorMode(Value);
   FHandle = Value;
   FHandleConnected = true;
   if (TODBCSession* S = GetSession()) S->DBNotification(dbOpen, this);
@@ -289,7 +340,8 @@ void TODBCDatabase::AddDataSet(TODBCDataSet* DataSet) {
   // A dataset needs the connection: say why there is none rather than let
   // its statement fail on a null handle.
   if (FHandle == nullptr) {
-    if (FDataSourceName.empty()) DatabaseErrorFmt(SNoDataSourceName, {DataSet->Name(), Name()});
+    if (FDataSourceName.empty() && FConnectionString.empty() && FParams.IndexOfName(DriverKey) < 0)
+      DatabaseErrorFmt(SNoDataSourceName, {DataSet->Name(), Name()});
     DatabaseError(SDatabaseClosed);
   }
   if (FDataSets.IndexOf(DataSet) < 0) FDataSets.Add(DataSet);
@@ -402,17 +454,24 @@ void TODBCDatabase::SetTraceFlags(TODBCTraceFlags) {}
 
 namespace {
 
-// The connection parameters as stored: the value of a "PASSWORD" line stays
+// The connection parameters as stored: the value of a "PASSWORD" line (or
+// of a "PWD" line, the password of a connection string made of them) stays
 // empty unless the application asked for passwords to be stored.
 void StoredParams(TODBCDatabase& D, TStrings& Out) {
   const TStrings& Params = *D.Params();
   for (int I = 0; I < Params.Count(); ++I) {
     std::string Line = Params.Strings(I);
     const std::string::size_type Eq = Line.find('=');
-    if (!D.StorePassword() && Eq != std::string::npos && SameText(Trim(Line.substr(0, Eq)), "PASSWORD"))
-      Line.erase(Eq + 1);
+    if (!D.StorePassword() && Eq != std::string::npos && IsPasswordKey(Trim(Line.substr(0, Eq)))) Line.erase(Eq + 1);
     Out.Add(Line);
   }
+}
+
+// The connection string as stored: without its password entries unless
+// the application asked for passwords to be stored.
+std::string StoredConnectionString(TODBCDatabase& D) {
+  if (D.StorePassword()) return D.ConnectionString();
+  return ConnectionStringWithoutPassword(D.ConnectionString());
 }
 
 // Published properties, for form files. `Connected` is only recorded while
@@ -423,6 +482,7 @@ void StoredParams(TODBCDatabase& D, TStrings& Out) {
     TPublished<TODBCDatabase>("TODBCDatabase")
         .Prop("Connected", &TODBCDatabase::GetConnected, &TODBCDatabase::SetConnected, false)
         .WrittenLast()
+        .Prop("ConnectionString", StoredConnectionString, &TODBCDatabase::SetConnectionString)
         .Prop("DataSourceName", &TODBCDatabase::DataSourceName, &TODBCDatabase::SetDataSourceName)
         .Prop("KeepConnection", &TODBCDatabase::KeepConnection, &TODBCDatabase::SetKeepConnection, true)
         .Prop("LoginPrompt", &TODBCDatabase::LoginPrompt, &TODBCDatabase::SetLoginPrompt, true)

@@ -37,6 +37,7 @@ void BuildFullForm(TComponent& Form) {
   auto* Db = new TODBCDatabase(&Form);
   Db->SetName("Db");
   Db->SetDataSourceName("nowhere");
+  Db->SetConnectionString("DRIVER={Zephrin PostgreSQL};SERVER=db;PWD=s3cret");
   Db->SetKeepConnection(false);
   Db->SetLoginPrompt(false);
   Db->Params()->Add("USER NAME=clerk");
@@ -122,7 +123,8 @@ TEST(FormFileComponentsTest, EveryPublishedPropertyRoundTripsByteForByte) {
   // Each property away from its default is written.
   for (const char* Line :
        {"object Session1: TODBCSession\n  KeepConnections = False\n  SQLHourGlass = False\nend\n",
-        "  DataSourceName = 'nowhere'\n  KeepConnection = False\n  LoginPrompt = False\n",
+        "  ConnectionString = 'DRIVER={Zephrin PostgreSQL};SERVER=db'\n  DataSourceName = 'nowhere'\n"
+        "  KeepConnection = False\n  LoginPrompt = False\n",
         "  Session = Session1\n  TransIsolation = tiRepeatableRead\n", "  ModifySQL = (\n    'UPDATE T SET A = :A'\n",
         "  InsertSQL = (", "  DeleteSQL = (", "  AutoCalcFields = False\n  Database = Db\n",
         "  RowSetSize = 7\n  UniDirectional = True\n  Filtered = True\n  FilterParams = (\n    'ID > 1')\n",
@@ -162,6 +164,7 @@ TEST(FormFileComponentsTest, PasswordIsLeftOutUnlessAskedFor) {
   EXPECT_EQ(Db->Params()->Values("PASSWORD"), "s3cret");
   Db->SetStorePassword(true);
   EXPECT_NE(ComponentsToText(Form).find("'PASSWORD=s3cret'"), std::string::npos);
+  EXPECT_NE(ComponentsToText(Form).find("SERVER=db;PWD=s3cret'"), std::string::npos);
 }
 
 TEST(FormFileComponentsTest, QueryTextReadWhileLoadingKeepsTheStoredParameters) {

@@ -17,11 +17,21 @@ namespace zephrin {
 class TODBCSession;
 class TODBCDataSet;
 
-/// Owns one connection to the ODBC data source `DataSourceName`.
+/// Owns one connection to an ODBC data source: the data source named
+/// `DataSourceName`, or the one a connection string describes.
+///
+/// A connection string connects without any data source entry in the ODBC
+/// configuration ("DRIVER={PostgreSQL};SERVER=db;PORT=5432;DATABASE=sales").
+/// It is `ConnectionString` when that is set; otherwise, when `Params` has a
+/// "DRIVER" line, every line of `Params` but "USER NAME" and "PASSWORD"
+/// becomes an entry of one (its value quoted where needed). Without either,
+/// `DataSourceName` is connected to.
 ///
 /// The user name and password come from `Params` ("USER NAME" and
 /// "PASSWORD" lines) when `LoginPrompt` is false, else from `OnLogin` or
-/// the login dialog. The database belongs to a session (its owner when that
+/// the login dialog. With a connection string they are added to it as
+/// "UID=" and "PWD=" (in place of the string's own), each only when not
+/// empty. The database belongs to a session (its owner when that
 /// is a session, else the default session); when that session is destroyed
 /// it falls back to the default session.
 ///
@@ -36,7 +46,9 @@ class TODBCDatabase : public TComponent {
   /// datasets of its owner and leaves its session.
   ~TODBCDatabase() override;
 
-  /// Connects, unless connected already or `DataSourceName` is empty.
+  /// Connects, unless connected already or there is nothing to connect to
+  /// (no `DataSourceName`, no `ConnectionString`, no "DRIVER" line in
+  /// `Params`).
   void Open();
   /// Closes the datasets (last opened first), rolls back a running
   /// transaction and disconnects and releases the connection. Every step
@@ -69,6 +81,16 @@ class TODBCDatabase : public TComponent {
 
   const std::string& DataSourceName() const { return FDataSourceName; }
   void SetDataSourceName(const std::string& Value);
+  /// The ODBC connection string to connect with instead of a data source
+  /// name; refuses any change while connected. A form file stores it
+  /// without its password entries ("PWD=", "PASSWORD=") unless
+  /// `StorePassword` is set.
+  const std::string& ConnectionString() const { return FConnectionString; }
+  void SetConnectionString(const std::string& Value);
+  /// What the database connects to, for messages and the login dialog:
+  /// `DataSourceName`, else the "DSN" or else the "DRIVER" entry of the
+  /// connection string in use; never a password.
+  std::string ConnectionName() const;
   bool KeepConnection() const { return FKeepConnection; }
   void SetKeepConnection(bool Value);
   bool LoginPrompt() const { return FLoginPrompt; }
@@ -79,10 +101,12 @@ class TODBCDatabase : public TComponent {
   /// connected.
   TStrings* Params() { return &FParams; }
   void SetParams(TStrings* Value);
-  /// Whether a form file stores the password kept in `Params`. By default
-  /// it does not: the writer leaves the value of a "PASSWORD=" line empty, so
-  /// that a saved form holds no secret; an application that keeps its forms
-  /// safe may ask for it. Not itself stored.
+  /// Whether a form file stores the password kept in `Params` and
+  /// `ConnectionString`. By default it does not: the writer leaves the value
+  /// of a "PASSWORD=" or "PWD=" line of `Params` empty and drops the password
+  /// entries of the connection string, so that a saved form holds no secret;
+  /// an application that keeps its forms safe may ask for it. Not itself
+  /// stored.
   bool StorePassword() const { return FStorePassword; }
   void SetStorePassword(bool Value) { FStorePassword = Value; }
   TODBCTransIsolation TransIsolation() const { return FTransIsolation; }
@@ -96,7 +120,10 @@ class TODBCDatabase : public TComponent {
   /// The connection handle; null while closed.
   SQLHDBC Handle() const { return FHandle; }
   /// Adopts a connected handle (closing the present connection first); it is
-  /// disconnected and released by the next `Close`.
+  /// disconnected and released by the next `Close`. The cursor mode is
+  /// chosen from the handle's driver, as for a connection of its own, so
+  /// tables on it scroll both ways; when the driver does not answer, its
+  /// error is raised and the handle stays the caller's.
   void SetHandle(SQLHDBC Value);
   /// Whether `Handle` completed its log-on (a handle left by a failed
   /// connect is only released, never disconnected).
@@ -161,11 +188,15 @@ class TODBCDatabase : public TComponent {
 
  private:
   void ParamsChanging(TObject* Sender);
+  // The connection string to connect with: `ConnectionString`, else one
+  // made of `Params` when it has a "DRIVER" line, else empty.
+  std::string EffectiveConnectionString() const;
   // Registers with `Value` (null: the default session) for removal notices.
   void WatchSession(TODBCSession* Value);
 
   TCursorMode FCursorMode = cmNone;
   TListOf<TODBCDataSet> FDataSets;
+  std::string FConnectionString;
   std::string FDataSourceName;
   SQLHDBC FHandle = nullptr;
   bool FHandleConnected = false;

@@ -81,6 +81,42 @@ inline constexpr std::size_t MaxLogOnCredentialLength = 4096;
 SQLRETURN Connect(SQLHDBC& Dbc, SQLHENV Env, const std::string& DataSourceName, const std::string& UserName,
                   const std::string& Password, TCursorMode& CursorMode);
 
+/// The size, in bytes, of the buffer that first receives the completed
+/// connection string of `DriverConnect`.
+inline constexpr std::size_t CompletedConnectionBufferSize = 1024;
+
+/// Opens a connection described by the connection string `ConnectionString`
+/// ("DRIVER=...;SERVER=..." or "DSN=...;..."), through `SQLDriverConnect`
+/// without any prompt, with the same steps, checks and errors as `Connect`:
+///
+/// 0. refuses, before any ODBC call, a user name or password as `Connect`
+///    does, and a connection string (with the log-on added) holding a NUL
+///    byte or longer than 32767 bytes;
+/// 1. adds the log-on to the text (`ConnectionStringWithLogOn`: a non-empty
+///    `UserName` becomes "UID=", a non-empty `Password` "PWD=", each
+///    quoted), so an empty one leaves the text's own entries to apply;
+/// 2. allocates the handle and sets its attributes as `Connect` does;
+/// 3. connects; on failure `Dbc` becomes null and the handle is released; a
+///    rejected log-on (SQLSTATE 28000) raises the log-on text, any other
+///    failure the driver's diagnostic text;
+/// 4. chooses `CursorMode` as `Connect` does.
+///
+/// When `Completed` is given it receives the connection string the driver
+/// completed, without its password entries. That text is read into a buffer
+/// of `CompletedConnectionBufferSize` bytes; when the driver reports a
+/// longer one, the connection is made again with a buffer of that size.
+/// Every copy of the text that holds the password is overwritten before its
+/// memory is given back, and the password appears in no message.
+SQLRETURN DriverConnect(SQLHDBC& Dbc, SQLHENV Env, const std::string& ConnectionString, const std::string& UserName,
+                        const std::string& Password, TCursorMode& CursorMode, std::string* Completed = nullptr);
+
+/// The cursor mode of the connected handle `Dbc`, chosen from its driver
+/// cursors' capabilities with `ChooseCursorMode` (the keyset word first,
+/// the static word only when the keyset word does not decide). A capability
+/// word the driver does not answer raises its error; the connection is left
+/// as it was.
+TCursorMode ConnectionCursorMode(SQLHDBC Dbc);
+
 /// Ends a connection (`SQLDisconnect`); a failure raises `EODBCError`.
 SQLRETURN Disconnect(SQLHDBC& Dbc);
 
