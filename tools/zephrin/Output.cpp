@@ -1,0 +1,338 @@
+// Result writers. Tables are read whole to size their columns; CSV and JSON
+// rows go out as they are fetched, so that an export of any size needs no
+// more memory than one row and one output buffer.
+#include "Output.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "zephrin/components/DataSet.h"
+#include "zephrin/db/DataSet.h"
+#include "zephrin/db/Field.h"
+#include "zephrin/engine/Cursor.h"
+
+namespace zephrin::tool {
+
+namespace {
+
+bool IsByteField(TFieldType T) {
+  switch (T) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary: return true;
+    default: return false;
+  }
+}
+
+std::string Hex(const std::string& Bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Out = "\\x";
+  Out.reserve(2 + Bytes.size() * 2);
+  for (unsigned char C : Bytes) {
+    Out += Digits[C >> 4];
+    Out += Digits[C & 15];
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string OneLine(const std::string& S) {
+  std::string Out;
+  Out.reserve(S.size());
+  for (unsigned char C : S) {
+    switch (C) {
+      case '\n': Out += "\\n"; break;
+      case '\r': Out += "\\r"; break;
+      case '\t': Out += "\\t"; break;
+      default:
+        if (C < 0x20 || C == 0x7f) {
+          static constexpr char Digits[] = "0123456789abcdef";
+          Out += "\\x";
+          Out += Digits[C >> 4];
+          Out += Digits[C & 15];
+        } else {
+          Out += static_cast<char>(C);
+        }
+    }
+  }
+  return Out;
+}
+
+std::size_t DisplayWidth(const std::string& S) {
+  return static_cast<std::size_t>(
+      std::count_if(S.begin(), S.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xc0) != 0x80; }));
+}
+
+namespace {
+
+void Pad(std::string& Out, std::size_t N) { Out.append(N, ' '); }
+
+// A JSON number as JSON writes it: -?digits[.digits][e[+-]digits].
+bool IsJsonNumber(std::string_view S) {
+  std::size_t I = 0;
+  auto Digits = [&] {
+    const std::size_t From = I;
+    while (I < S.size() && S[I] >= '0' && S[I] <= '9') ++I;
+    return I > From;
+  };
+  if (I < S.size() && S[I] == '-') ++I;
+  if (I < S.size() && S[I] == '0') {
+    ++I;
+  } else if (!Digits()) {
+    return false;
+  }
+  if (I < S.size() && S[I] == '.') {
+    ++I;
+    if (!Digits()) return false;
+  }
+  if (I < S.size() && (S[I] == 'e' || S[I] == 'E')) {
+    ++I;
+    if (I < S.size() && (S[I] == '+' || S[I] == '-')) ++I;
+    if (!Digits()) return false;
+  }
+  return I == S.size();
+}
+
+std::int64_t WriteTable(TDataSet& D, FdWriter& W) {
+  const int N = D.FieldCount();
+  std::vector<std::string> Names;
+  std::vector<bool> Right;
+  std::vector<std::size_t> Widths;
+  for (int I = 0; I < N; ++I) {
+    Names.push_back(OneLine(D.Fields()[I]->FieldName()));
+    Right.push_back(IsNumericField(D.Fields()[I]));
+    Widths.push_back(DisplayWidth(Names.back()));
+  }
+  std::vector<std::vector<std::string>> Rows;
+  for (; !D.Eof(); D.Next()) {
+    std::vector<std::string>& Row = Rows.emplace_back();
+    for (int I = 0; I < N; ++I) {
+      std::optional<std::string> V = FieldText(D.Fields()[I]);
+      Row.push_back(V ? OneLine(*V) : std::string("NULL"));
+      Widths[I] = std::max(Widths[I], DisplayWidth(Row.back()));
+    }
+  }
+  // One line: " a | b " with the last column's padding left off.
+  auto Line = [&](const std::vector<std::string>& Cells, bool Header) {
+    std::string& Out = W.Buffer();
+    const std::size_t Start = Out.size();
+    for (int I = 0; I < N; ++I) {
+      if (I > 0) Out += '|';
+      Out += ' ';
+      const std::size_t Fill = Widths[I] - DisplayWidth(Cells[I]);
+      if (Right[I] && !Header) Pad(Out, Fill);
+      Out += Cells[I];
+      if (!Right[I] || Header) Pad(Out, Fill);
+      Out += ' ';
+    }
+    while (Out.size() > Start && Out.back() == ' ') Out.pop_back();
+    Out += '\n';
+    W.Commit();
+  };
+  Line(Names, true);
+  std::string Rule;
+  for (int I = 0; I < N; ++I) {
+    if (I > 0) Rule += '+';
+    Rule.append(Widths[I] + 2, '-');
+  }
+  W.Buffer() += Rule + "\n";
+  for (const auto& Row : Rows) Line(Row, false);
+  return static_cast<std::int64_t>(Rows.size());
+}
+
+std::int64_t WriteCsv(TDataSet& D, FdWriter& W) {
+  const std::vector<TField*> Fields = FieldList(D);
+  AppendCsvHeader(W.Buffer(), Fields, "\n");
+  std::int64_t Count = 0;
+  for (; !D.Eof(); D.Next()) {
+    AppendCsvRow(W.Buffer(), Fields, "\n");
+    ++Count;
+    W.Commit();
+  }
+  return Count;
+}
+
+std::int64_t WriteJson(TDataSet& D, FdWriter& W) {
+  const std::vector<TField*> Fields = FieldList(D);
+  const int N = static_cast<int>(Fields.size());
+  std::vector<std::string> Keys;
+  std::vector<bool> Numeric;
+  for (int I = 0; I < N; ++I) {
+    Numeric.push_back(IsNumericField(Fields[I]));
+    std::string Key;
+    AppendJsonString(Key, Fields[I]->FieldName());
+    Keys.push_back(Key + ":");
+  }
+  std::string& Out = W.Buffer();
+  Out += '[';
+  std::int64_t Count = 0;
+  for (; !D.Eof(); D.Next()) {
+    Out += Count == 0 ? "\n{" : ",\n{";
+    for (int I = 0; I < N; ++I) {
+      if (I > 0) Out += ',';
+      Out += Keys[I];
+      std::optional<std::string> V = FieldText(Fields[I]);
+      if (!V) {
+        Out += "null";
+      } else if (Fields[I]->DataType() == ftBoolean) {
+        Out += Fields[I]->AsBoolean() ? "true" : "false";
+      } else if (Numeric[I] && IsJsonNumber(*V)) {
+        Out += *V;
+      } else {
+        AppendJsonString(Out, *V);
+      }
+    }
+    Out += '}';
+    ++Count;
+    W.Commit();
+  }
+  Out += Count == 0 ? "]\n" : "\n]\n";
+  return Count;
+}
+
+}  // namespace
+
+std::optional<std::string> FieldText(TField* Field) {
+  if (Field->IsNull()) return std::nullopt;
+  if (IsByteField(Field->DataType())) return Hex(Field->AsString());
+  return Field->AsString();
+}
+
+bool IsNumericField(const TField* Field) {
+  if (Field->DataType() == ftString && Field->FieldNo() > 0) {
+    if (const auto* D = dynamic_cast<const TODBCDataSet*>(Field->DataSet()); D != nullptr && D->Cursor() != nullptr &&
+                                                                             Field->FieldNo() <= D->Cursor()->ColumnCount()) {
+      switch (D->Cursor()->Column(Field->FieldNo() - 1).SqlType()) {
+        case SQL_BIGINT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+        case SQL_FLOAT:
+        case SQL_REAL:
+        case SQL_DOUBLE: return true;
+        default: return false;
+      }
+    }
+  }
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftFMTBcd: return true;
+    default: return false;
+  }
+}
+
+void AppendCsvField(std::string& Out, std::string_view Value) {
+  if (!Value.empty() && Value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    Out += Value;
+    return;
+  }
+  Out += '"';
+  for (char C : Value) {
+    if (C == '"') Out += '"';
+    Out += C;
+  }
+  Out += '"';
+}
+
+void AppendCsvHeader(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd) {
+  for (std::size_t I = 0; I < Fields.size(); ++I) {
+    if (I > 0) Out += ',';
+    AppendCsvField(Out, Fields[I]->FieldName());
+  }
+  Out += LineEnd;
+}
+
+void AppendCsvRow(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd) {
+  for (std::size_t I = 0; I < Fields.size(); ++I) {
+    if (I > 0) Out += ',';
+    if (std::optional<std::string> V = FieldText(Fields[I])) AppendCsvField(Out, *V);
+  }
+  Out += LineEnd;
+}
+
+std::vector<TField*> FieldList(TDataSet& DataSet) {
+  std::vector<TField*> Fields;
+  for (int I = 0; I < DataSet.FieldCount(); ++I) Fields.push_back(DataSet.Fields()[I]);
+  return Fields;
+}
+
+void AppendJsonString(std::string& Out, std::string_view Value) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  Out += '"';
+  for (unsigned char C : Value) {
+    switch (C) {
+      case '"': Out += "\\\""; break;
+      case '\\': Out += "\\\\"; break;
+      case '\n': Out += "\\n"; break;
+      case '\r': Out += "\\r"; break;
+      case '\t': Out += "\\t"; break;
+      default:
+        if (C < 0x20) {
+          Out += "\\u00";
+          Out += Digits[C >> 4];
+          Out += Digits[C & 15];
+        } else {
+          Out += static_cast<char>(C);
+        }
+    }
+  }
+  Out += '"';
+}
+
+std::int64_t WriteResult(TDataSet& DataSet, OutputFormat Format, int Fd) {
+  FdWriter W(Fd);
+  std::int64_t Count = 0;
+  switch (Format) {
+    case OutputFormat::Table: Count = WriteTable(DataSet, W); break;
+    case OutputFormat::Csv: Count = WriteCsv(DataSet, W); break;
+    case OutputFormat::Json: Count = WriteJson(DataSet, W); break;
+  }
+  W.Flush();
+  return Count;
+}
+
+FdWriter::FdWriter(int Fd, std::size_t Capacity) : FFd(Fd), FCapacity(Capacity) { FBuffer.reserve(Capacity + 4096); }
+
+FdWriter::~FdWriter() {
+  try {
+    Flush();
+  } catch (...) {
+    // The owner flushes explicitly to see the failure; here only what is
+    // left after another failure is dropped.
+  }
+}
+
+void FdWriter::Flush() {
+  if (FBuffer.empty()) return;
+  WriteAll(FFd, FBuffer);
+  FBuffer.clear();
+}
+
+void WriteAll(int Fd, std::string_view Text) {
+  while (!Text.empty()) {
+    const ssize_t N = ::write(Fd, Text.data(), Text.size());
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "cannot write the output");
+    }
+    Text.remove_prefix(static_cast<std::size_t>(N));
+  }
+}
+
+}  // namespace zephrin::tool
