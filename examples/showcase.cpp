@@ -1,17 +1,21 @@
 // The Zephrin showcase: a program built on the library's public API only.
 //
-//   showcase                      the embedded default (data source ZephrinDemo,
+//   zephrin-showcase              the embedded default (data source ZephrinDemo,
 //                                 set up by scripts/demo)
-//   showcase --dsn NAME [--user U]
-//                                 a data source of the driver manager's own
-//                                 configuration (ODBCSYSINI, ODBCINI, ~/.odbc.ini)
+//   zephrin-showcase --dsn NAME [--user U] [--table T [--rows N]]
+//                                 connects to a data source of the driver
+//                                 manager's own configuration (ODBCSYSINI,
+//                                 ODBCINI, ~/.odbc.ini), lists its tables and
+//                                 shows the first rows of table T
 //
 // A password is never taken from the command line: it comes from the
 // environment variable ZEPHRIN_PASSWORD, or is asked for on the terminal
-// without echo when a user name is given.
+// without echo when a user name is given. A connection or table that fails
+// is reported with the driver's message and exit status 1.
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,14 +34,17 @@ constexpr const char* kDemoDataSource = "ZephrinDemo";
 struct Options {
   std::string dsn;  // empty: the embedded default
   std::string user;
+  std::string table;  // with --dsn: the table to browse
+  int rows = 10;
   bool help = false;
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: showcase [--dsn NAME [--user USER]]\n"
+  out << "usage: zephrin-showcase [--dsn NAME [--user USER] [--table TABLE [--rows N]]]\n"
          "  without --dsn: the embedded default, data source "
       << kDemoDataSource
       << " (set up by scripts/demo)\n"
+         "  --dsn: connects, lists the tables and shows the first N (10) rows of TABLE\n"
          "  the password comes from ZEPHRIN_PASSWORD or is asked for on the terminal\n";
 }
 
@@ -53,6 +60,18 @@ Options ParseArgs(const std::vector<std::string>& args) {
       o.dsn = value("a data source name");
     } else if (a == "--user") {
       o.user = value("a user name");
+    } else if (a == "--table") {
+      o.table = value("a table name");
+    } else if (a == "--rows") {
+      const std::string n = value("a number of rows");
+      std::size_t used = 0;
+      int rows = -1;
+      try {
+        rows = std::stoi(n, &used);
+      } catch (const std::exception&) {
+      }
+      if (used != n.size() || rows < 1) throw std::invalid_argument("--rows needs a positive number, not " + n);
+      o.rows = rows;
     } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
       throw std::invalid_argument(
           "a password is not taken from the command line (others can read it there); "
@@ -65,6 +84,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
   }
   if (!o.user.empty() && o.dsn.empty())
     throw std::invalid_argument("--user goes with --dsn: the embedded default needs no log-on");
+  if (!o.table.empty() && o.dsn.empty()) throw std::invalid_argument("--table goes with --dsn");
   return o;
 }
 
@@ -291,6 +311,115 @@ void ListThroughComponents(const std::string& dsn) {
   db.Close();
 }
 
+// Overwrites a password before its memory is given back.
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+// A driver's message without the line ends it carries.
+std::string Lines(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+const char* CursorModeText(zephrin::TCursorMode mode) {
+  switch (mode) {
+    case zephrin::cmSetPos: return "rows change through the driver's cursor";
+    case zephrin::cmPositionedSql: return "rows change through statements of the library";
+    default: return "forward only, read only";
+  }
+}
+
+// Prints the first `rows` rows of `table` in aligned columns.
+void PrintFirstRows(zephrin::TODBCTable& table, int rows) {
+  std::vector<std::vector<std::string>> lines(1);
+  for (int c = 0; c < table.FieldCount(); ++c) lines[0].push_back(table.Fields()[c]->FieldName());
+  for (table.First(); !table.Eof() && static_cast<int>(lines.size()) <= rows; table.Next()) {
+    std::vector<std::string>& line = lines.emplace_back();
+    for (int c = 0; c < table.FieldCount(); ++c) {
+      zephrin::TField* f = table.Fields()[c];
+      line.push_back(f->IsNull() ? "NULL" : f->AsString());
+    }
+  }
+  const bool more = !table.Eof();
+  std::vector<std::size_t> widths(lines[0].size(), 0);
+  for (const auto& line : lines)
+    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+  for (const auto& line : lines) {
+    std::string text = " ";
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      text += " " + line[c];
+      if (c + 1 < line.size()) text += std::string(widths[c] - line[c].size() + 1, ' ');
+    }
+    std::cout << text << "\n";
+  }
+  const std::size_t shown = lines.size() - 1;
+  std::cout << "(" << (more ? "the first " : "all ") << shown << " row" << (shown == 1 ? "" : "s") << ")\n";
+}
+
+// Connects to the data source `o.dsn`, lists its tables and browses
+// `o.table` with a table component. A failure is printed with the driver's
+// message; the result is the exit status.
+int BrowseDataSource(const Options& o) {
+  std::cout << "Data source:   " << o.dsn << "\n"
+            << "ODBC files:    system " << EnvOr("ODBCSYSINI", "/etc") << "/odbc.ini, user "
+            << EnvOr("ODBCINI", EnvOr("HOME", "~") + "/.odbc.ini") << "\n";
+  std::string password;
+  struct TWipe {
+    std::string& p;
+    ~TWipe() { Wipe(p); }
+  } wipe{password};
+  if (const char* v = std::getenv("ZEPHRIN_PASSWORD")) {
+    password = v;
+    if (!o.user.empty()) std::cout << "User:          " << o.user << " (password from ZEPHRIN_PASSWORD, not shown)\n";
+  } else if (!o.user.empty()) {
+    password = AskPassword("Password for " + o.user + " on " + o.dsn + ": ");
+    std::cout << "User:          " << o.user << " (password from the terminal, not shown)\n";
+  }
+
+  zephrin::TODBCDatabase db(nullptr);
+  db.SetName("Database");
+  db.SetDataSourceName(o.dsn);
+  // The log-on goes to the connect alone: the password is never written to
+  // the database's Params.
+  db.SetOnLogin([&](zephrin::TODBCDatabase*, zephrin::TStrings* params) {
+    params->SetValues("USER NAME", o.user);
+    params->SetValues("PASSWORD", password);
+  });
+  try {
+    db.Open();
+  } catch (const zephrin::Exception& e) {
+    std::cerr << "showcase: cannot connect to " << o.dsn << ":\n" << Lines(e.Message()) << "\n";
+    return 1;
+  }
+  Wipe(password);
+  std::cout << "Connected:     " << CursorModeText(db.CursorMode()) << "\n";
+
+  zephrin::TStringList names;
+  zephrin::Session->GetTablesNames(&db, names);
+  std::cout << "Tables:        " << (names.Count() > 0 ? names.CommaText() : std::string("(none)")) << "\n";
+  if (o.table.empty()) {
+    std::cout << "Give --table NAME to browse one of them.\n";
+    return 0;
+  }
+
+  zephrin::TODBCTable table(nullptr);
+  UseTable(table, "Browse", db, o.table.c_str());
+  try {
+    table.Open();
+    std::cout << "\nTable " << o.table << ":\n";
+    PrintFirstRows(table, o.rows);
+    table.Close();
+  } catch (const zephrin::Exception& e) {
+    std::cerr << "showcase: cannot browse " << o.table << ":\n" << Lines(e.Message()) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 int Run(const Options& o) {
   std::cout << "Zephrin showcase\n";
   if (o.dsn.empty()) {
@@ -317,22 +446,7 @@ int Run(const Options& o) {
     return 0;
   }
 
-  std::cout << "Data source:   " << o.dsn << "\n"
-            << "ODBC files:    system " << EnvOr("ODBCSYSINI", "/etc") << "/odbc.ini, user "
-            << EnvOr("ODBCINI", EnvOr("HOME", "~") + "/.odbc.ini") << "\n";
-  if (!o.user.empty()) {
-    std::string password;
-    const char* source = "ZEPHRIN_PASSWORD";
-    if (const char* v = std::getenv("ZEPHRIN_PASSWORD")) {
-      password = v;
-    } else {
-      password = AskPassword("Password for " + o.user + " on " + o.dsn + ": ");
-      source = "the terminal";
-    }
-    std::cout << "User:          " << o.user << " (password from " << source << ", not shown)\n";
-    password.assign(password.size(), '\0');
-  }
-  return 0;
+  return BrowseDataSource(o);
 }
 
 }  // namespace
