@@ -7,6 +7,7 @@ ZEPHRIN_DRIVER_PACKAGES="libsqliteodbc odbc-postgresql odbc-mariadb"
 ZEPHRIN_SERVER_PACKAGES="postgresql-15 mariadb-server mariadb-client"
 ZEPHRIN_TOOL_PACKAGES="sqlite3 python3-pyodbc tmux"
 ZEPHRIN_BENCH_PACKAGES="libbenchmark-dev qtbase5-dev libqt5sql5-odbc"
+ZEPHRIN_DOCS_PACKAGES="doxygen"
 # The optional Qt module, and the virtual X server its tests run under.
 ZEPHRIN_QT_PACKAGES="qt6-base-dev xvfb xauth"
 

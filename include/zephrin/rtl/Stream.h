@@ -87,9 +87,9 @@ enum : std::uint16_t {
 };
 
 /// A stream over a file, which it holds open for its lifetime. A file that
-/// cannot be created raises `EFCreateError` "Cannot create file "<name>".
-/// <reason>", one that cannot be opened `EFOpenError` "Cannot open file
-/// "<name>". <reason>".
+/// cannot be created raises `EFCreateError` `Cannot create file "<name>".
+/// <reason>`, one that cannot be opened `EFOpenError` `Cannot open file
+/// "<name>". <reason>`.
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& FileName, std::uint16_t Mode, unsigned Rights = 0644);
