@@ -149,8 +149,10 @@ TEST_P(Shell, StopsAtTheFirstErrorWithTheServersStateAndText) {
   }
 }
 
-TEST_P(Shell, AWrongPasswordFailsWithTheLogOnError) {
-  if (GetParam() == "sqlite") GTEST_SKIP() << "SQLite has no log-on";
+// Engines with a log-on.
+class ServerShell : public EngineTest {};
+
+TEST_P(ServerShell, AWrongPasswordFailsWithTheLogOnError) {
   // psqlODBC passes the server's sentence on; for MariaDB's rejection
   // (28000) the database raises its own log-on text.
   const std::string expected =
@@ -239,6 +241,7 @@ TEST_P(Shell, ParametersTakeGivenValuesAndRefuseMissingOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Shell, ::testing::Values("sqlite", "postgres", "mariadb"), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerShell, ::testing::Values("postgres", "mariadb"), EngineName);
 
 // The command line, without any server.
 TEST(ShellCommandLine, RefusesPasswordsAndIncompleteConnections) {
