@@ -199,5 +199,63 @@ TEST_F(DemoSetup, FormBrowseLoadsTheDemoForm) {
   EXPECT_NE(refused.output.find("Line 3: Demo.Conected: property does not exist"), std::string::npos) << refused.output;
 }
 
+// The README's program reaches the demo the two ways the README says: the
+// data source, with the driver manager pointed at the demo's configuration,
+// and a connection string naming the driver and the database file, with no
+// configuration at all. Without either it fails with the driver manager's
+// reason.
+TEST_F(DemoSetup, ReadmeProgramReachesTheDemo) {
+  ASSERT_EQ(RunDemoSetup().exitCode, 0);
+  const fs::path empty = root_ / "no-odbc-config";
+  fs::create_directories(empty);
+  const std::map<std::string, std::optional<std::string>> demoConfig{{"ODBCSYSINI", data_.string()},
+                                                                     {"ODBCINI", (data_ / "odbc.ini").string()}};
+  const std::map<std::string, std::optional<std::string>> noConfig{{"ODBCSYSINI", empty.string()},
+                                                                   {"ODBCINI", (empty / "odbc.ini").string()}};
+  // The driver library the set-up registered.
+  const std::string odbcinst = ReadAll(data_ / "odbcinst.ini");
+  const auto at = odbcinst.find("\nDriver=");
+  ASSERT_NE(at, std::string::npos) << odbcinst;
+  const std::string driver = odbcinst.substr(at + 8, odbcinst.find('\n', at + 1) - at - 8);
+
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    const std::map<std::string, std::optional<std::string>>& env;
+  } ways[] = {
+      {"data source", {ZEPHRIN_QUICKSTART}, demoConfig},
+      {"connection string",
+       {ZEPHRIN_QUICKSTART, "DRIVER=" + driver + ";Database=" + (data_ / "demo.db").string()},
+       noConfig},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    auto run = RunProgram(way.argv, way.env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* shown : {"1  Bruno Berger\n", "50  Anna Novak\n", "order 38: 667.18\norder 88: 22.68\n"})
+      EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+  }
+  auto q = Query({"SELECT CITY FROM CUSTOMER WHERE ID = 1"});
+  EXPECT_EQ(q.output.find("Vienna"), std::string::npos) << "rolled back:\n" << q.output;
+
+  auto lost = RunProgram({ZEPHRIN_QUICKSTART}, noConfig);
+  EXPECT_EQ(lost.exitCode, 1) << lost.output;
+  EXPECT_NE(lost.output.find("ODBC error IM002: ODBC32 error IM002 : "), std::string::npos) << lost.output;
+  EXPECT_NE(lost.output.find("Data source name not found"), std::string::npos) << lost.output;
+}
+
+// The program the README shows is examples/quickstart.cpp, character for
+// character: the code block after the marker naming the file.
+TEST(Readme, ShowsTheQuickstartProgramAsItIs) {
+  const std::string readme = ReadAll(fs::path(ZEPHRIN_SOURCE_DIR) / "README.md");
+  const std::string marker = "<!-- examples/quickstart.cpp -->\n```cpp\n";
+  const auto at = readme.find(marker);
+  ASSERT_NE(at, std::string::npos) << "README.md has no block after " << marker;
+  const auto begin = at + marker.size();
+  const auto end = readme.find("```\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(readme.substr(begin, end - begin), ReadAll(fs::path(ZEPHRIN_SOURCE_DIR) / "examples/quickstart.cpp"));
+}
+
 }  // namespace
 }  // namespace zephrin::test
