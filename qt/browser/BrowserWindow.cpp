@@ -85,6 +85,7 @@ bool TBrowserWindow::Connect(const QString& Name) {
     return false;
   }
   FDatabase = std::move(Database);
+  if (FSources->currentText() != Name.trimmed()) FSources->setCurrentText(Name.trimmed());
   FTables->SetDatabase(FDatabase.get());
   FQuery->SetDatabase(FDatabase.get());
   FStatus->setText(tr("Connected to %1").arg(Name.trimmed()));

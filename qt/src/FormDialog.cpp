@@ -103,7 +103,9 @@ TFormDialog::TFormDialog(TForm& Form, QWidget* Parent) : QDialog(Parent), FForm(
   // The form model measures text with a fixed character cell; the dialog
   // scales every position and size by how much larger its own font is.
   const QFontMetrics Metrics(font());
-  FScaleX = std::clamp(Metrics.averageCharWidth() / static_cast<double>(DefaultCharWidth), 1.0, 3.0);
+  const QString Sample = QStringLiteral("The quick brown fox jumps over the lazy dog. THE QUICK BROWN FOX 0123456789");
+  FScaleX = std::clamp(Metrics.horizontalAdvance(Sample) / static_cast<double>(Sample.size() * DefaultCharWidth),
+                       1.0, 3.0);
   FScaleY = std::clamp(Metrics.height() / static_cast<double>(DefaultLineHeight), 1.0, 3.0);
 
   Build(Form, this);
@@ -369,6 +371,9 @@ void TFormDialog::Place(TControl& Control, QWidget* Widget) {
     // A label sized to its caption fits the dialog's font, within its parent.
     const int Needed = Widget->fontMetrics().horizontalAdvance(FromUtf8(StripAccelChar(Label->Caption()))) + 2;
     Width = std::max(Width, std::min(Needed, ParentWidth - Left));
+  } else if (dynamic_cast<TCheckBox*>(&Control) != nullptr) {
+    // So does a check box's caption.
+    Width = std::max(Width, std::min(Widget->sizeHint().width(), ParentWidth - Left));
   }
   Widget->setGeometry(Left, Top, std::max(Width, 0), std::max(Height, 0));
 }
@@ -377,7 +382,13 @@ void TFormDialog::SyncControl(TControl& Control, QWidget* Widget) {
   TControl* C = &Control;
   Place(Control, Widget);
   Widget->setEnabled(Control.Enabled());
-  Widget->setVisible(Control.Visible());
+  if (auto* Sheet = dynamic_cast<TTabSheet*>(C)) {
+    // A page shows when its tab is chosen; a hidden page has no tab.
+    if (auto* Tabs = qobject_cast<QTabWidget*>(WidgetOf(Sheet->PageControl())))
+      Tabs->setTabVisible(Tabs->indexOf(Widget), Control.Visible());
+  } else {
+    Widget->setVisible(Control.Visible());
+  }
   Widget->setToolTip(HintShown(Control) ? FromUtf8(Control.Hint()) : QString());
   const TFont& Font = Control.Font();
   if (Font.Bold || Font.Italic || !Font.Name.empty()) {
@@ -419,6 +430,7 @@ void TFormDialog::SyncControl(TControl& Control, QWidget* Widget) {
     auto* W = static_cast<QCheckBox*>(Widget);
     W->setText(Caption);
     W->setChecked(Check->Checked());
+    Place(Control, Widget);  // again, now that its caption is known
   } else if (dynamic_cast<TGroupBox*>(C) != nullptr) {
     static_cast<QGroupBox*>(Widget)->setTitle(Caption);
   } else if (auto* Button = dynamic_cast<TButton*>(C)) {

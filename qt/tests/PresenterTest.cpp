@@ -241,7 +241,7 @@ TEST(QtPresenterTest, UserInputGoesBackIntoTheFormModel) {
     EXPECT_EQ(Form.ActiveControl(), Form.Secret);
     QTest::keyClicks(Secret, "0123456789");
     EXPECT_EQ(Form.Secret->Text(), "01234567");
-    QTest::mouseClick(Check, Qt::LeftButton);
+    QTest::mouseClick(Check, Qt::LeftButton, {}, QPoint(8, Check->height() / 2));
     EXPECT_TRUE(Form.Check->Checked());
     // The list is filled by the drop-down event before it opens.
     Combo->showPopup();
