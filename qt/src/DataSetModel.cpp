@@ -333,7 +333,8 @@ int TDataSetModel::columnCount(const QModelIndex& Parent) const {
 }
 
 QVariant TDataSetModel::data(const QModelIndex& Index, int Role) const {
-  if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  if (!Index.isValid() || Index.model() != this || Index.row() >= FRowCount || Field(Index.column()) == nullptr)
+    return {};
   TField* F = Field(Index.column());
   if (Role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::Alignment((IsNumericField(*F) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -366,7 +367,8 @@ QVariant TDataSetModel::headerData(int Section, Qt::Orientation Orientation, int
 }
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& Index) const {
-  if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return Qt::NoItemFlags;
+  if (!Index.isValid() || Index.model() != this || Index.row() >= FRowCount || Field(Index.column()) == nullptr)
+    return Qt::NoItemFlags;
   Qt::ItemFlags Flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
   TField* F = Field(Index.column());
   if (FCanModify && F->FieldKind() == fkData && !F->ReadOnly()) Flags |= Qt::ItemIsEditable;
