@@ -18,8 +18,18 @@ namespace zephrin {
 
 namespace {
 
-constexpr SQLSMALLINT DataSourceBufferSize = 50;
+constexpr std::size_t DataSourceBufferSize = 256;
 constexpr SQLLEN CatalogNameBufferSize = 256;
+
+// Grows `Buffer` to hold a text of `Length` bytes and its terminator, as far
+// as a 16-bit buffer length allows; true when it grew.
+bool GrowFor(std::vector<SQLCHAR>& Buffer, SQLSMALLINT Length) {
+  const std::size_t Needed =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(Length, 0)) + 1, 32767);
+  if (Needed <= Buffer.size()) return false;
+  Buffer.resize(Needed);
+  return true;
+}
 
 // A catalog name as the catalog functions take it: quotes taken off.
 std::string Unquoted(std::string Name) {
@@ -51,6 +61,43 @@ std::string Folded(std::string Text, bool Upper) {
 
 SQLCHAR* Arg(const std::string& Text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(Text.c_str())); }
 
+// The text answer of `SQLGetInfo(InfoType)`, read again with a buffer of
+// the reported length when the first one was too small.
+std::string InfoText(SQLHDBC Dbc, SQLUSMALLINT InfoType, const char* CallName) {
+  std::vector<SQLCHAR> Buffer(16);
+  for (;;) {
+    SQLSMALLINT Length = 0;
+    const SQLRETURN Rc = SQLGetInfo(Dbc, InfoType, Buffer.data(), static_cast<SQLSMALLINT>(Buffer.size()), &Length);
+    CheckResult(Rc, SQL_HANDLE_DBC, Dbc, CallName);
+    if (Length < 0) Length = 0;
+    if (static_cast<std::size_t>(Length) < Buffer.size() || Buffer.size() >= 32767) {
+      Buffer.back() = 0;
+      return std::string(reinterpret_cast<const char*>(Buffer.data()));
+    }
+    Buffer.resize(static_cast<std::size_t>(Length) + 1);
+  }
+}
+
+// Reads the text of column `Column` of the fetched row whole: a text longer
+// than the buffer arrives in pieces (SQL_SUCCESS_WITH_INFO, 01004), each
+// appended, so no name is cut. False for NULL.
+bool ColumnText(SQLHSTMT Stmt, SQLUSMALLINT Column, std::string& Text) {
+  Text.clear();
+  std::array<char, CatalogNameBufferSize> Piece{};
+  for (;;) {
+    SQLLEN Ind = 0;
+    const SQLRETURN Rc = SQLGetData(Stmt, Column, SQL_C_CHAR, Piece.data(), CatalogNameBufferSize, &Ind);
+    // Every piece has been read.
+    if (Rc == SQL_NO_DATA) return true;
+    CheckResult(Rc, SQL_HANDLE_STMT, Stmt, "SQLGetData");
+    if (Ind == SQL_NULL_DATA) return false;
+    const bool Cut = Ind == SQL_NO_TOTAL || Ind >= CatalogNameBufferSize;
+    const std::size_t Got = Cut ? static_cast<std::size_t>(CatalogNameBufferSize - 1) : static_cast<std::size_t>(Ind);
+    Text.append(Piece.data(), Got);
+    if (Rc == SQL_SUCCESS || !Cut) return true;
+  }
+}
+
 // Reads the text of column `Column` of every row of the catalog result on
 // `Stmt`; rows whose `Skip` column holds `SkipValue` are left out.
 std::vector<std::string> ColumnTexts(SQLHSTMT Stmt, SQLUSMALLINT Column, SQLUSMALLINT Skip = 0,
@@ -66,12 +113,8 @@ std::vector<std::string> ColumnTexts(SQLHSTMT Stmt, SQLUSMALLINT Column, SQLUSMA
       CheckResult(SQLGetData(Stmt, Skip, SQL_C_SSHORT, &Value, 0, &Ind), SQL_HANDLE_STMT, Stmt, "SQLGetData");
       if (Ind != SQL_NULL_DATA && Value == SkipValue) continue;
     }
-    std::array<SQLCHAR, CatalogNameBufferSize> Name{};
-    SQLLEN Ind = 0;
-    CheckResult(SQLGetData(Stmt, Column, SQL_C_CHAR, Name.data(), CatalogNameBufferSize, &Ind), SQL_HANDLE_STMT, Stmt,
-                "SQLGetData");
-    Name.back() = 0;
-    if (Ind != SQL_NULL_DATA) Texts.emplace_back(reinterpret_cast<const char*>(Name.data()));
+    std::string Name;
+    if (ColumnText(Stmt, Column, Name)) Texts.push_back(std::move(Name));
   }
   return Texts;
 }
@@ -370,27 +413,73 @@ std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Ta
   });
 }
 
+std::string IdentifierQuoteChar(SQLHDBC Dbc) {
+  std::string Quote = InfoText(Dbc, SQL_IDENTIFIER_QUOTE_CHAR, "SQLGetInfo");
+  // A blank says that the data source does not quote identifiers.
+  if (Quote == " ") Quote.clear();
+  return Quote;
+}
+
+std::string CurrentCatalog(SQLHDBC Dbc) {
+  std::vector<SQLCHAR> Buffer(256);
+  for (;;) {
+    SQLINTEGER Length = 0;
+    const SQLRETURN Rc = SQLGetConnectAttr(Dbc, SQL_ATTR_CURRENT_CATALOG, Buffer.data(),
+                                           static_cast<SQLINTEGER>(Buffer.size()), &Length);
+    if (!Succeeded(Rc)) return std::string();
+    if (Length < 0) Length = 0;
+    if (static_cast<std::size_t>(Length) < Buffer.size() || Buffer.size() >= (1U << 20)) {
+      Buffer.back() = 0;
+      return std::string(reinterpret_cast<const char*>(Buffer.data()));
+    }
+    Buffer.resize(static_cast<std::size_t>(Length) + 1);
+  }
+}
+
+// Names and descriptions are read into buffers that grow to the lengths the
+// driver manager reports. An entry that did not fit is read again: the
+// listing starts over with the larger buffers and passes over the entries
+// already listed, so a long name or description neither ends the list nor
+// is cut.
 SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List) {
   TStringsUpdate Update(List);
   List.Clear();
-  std::array<SQLCHAR, DataSourceBufferSize> Name{};
-  std::array<SQLCHAR, DataSourceBufferSize> Description{};
-  SQLSMALLINT NameLength = 0;
-  SQLSMALLINT DescriptionLength = 0;
-  SQLRETURN rc = SQLDataSources(Env, SQL_FETCH_FIRST, Name.data(), DataSourceBufferSize, &NameLength,
-                                Description.data(), DataSourceBufferSize, &DescriptionLength);
-  while (rc == SQL_SUCCESS) {
+  std::vector<SQLCHAR> Name(DataSourceBufferSize);
+  std::vector<SQLCHAR> Description(DataSourceBufferSize);
+  int Listed = 0;    // entries in List
+  int Position = 0;  // entries fetched since the listing last started
+  SQLUSMALLINT Direction = SQL_FETCH_FIRST;
+  for (;;) {
+    SQLSMALLINT NameLength = 0;
+    SQLSMALLINT DescriptionLength = 0;
+    const SQLRETURN rc =
+        SQLDataSources(Env, Direction, Name.data(), static_cast<SQLSMALLINT>(Name.size()), &NameLength,
+                       Description.data(), static_cast<SQLSMALLINT>(Description.size()), &DescriptionLength);
+    Direction = SQL_FETCH_NEXT;
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+      const bool Grown = GrowFor(Name, NameLength) | GrowFor(Description, DescriptionLength);
+      if (Grown) {
+        Direction = SQL_FETCH_FIRST;
+        Position = 0;
+        continue;
+      }
+    } else if (rc != SQL_SUCCESS) {
+      return rc;
+    }
+    if (++Position <= Listed) continue;
     Name.back() = 0;
     List.Add(reinterpret_cast<const char*>(Name.data()));
-    rc = SQLDataSources(Env, SQL_FETCH_NEXT, Name.data(), DataSourceBufferSize, &NameLength, Description.data(),
-                        DataSourceBufferSize, &DescriptionLength);
+    ++Listed;
   }
-  return rc;
 }
 
 void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   TStringsUpdate Update(List);
   List.Clear();
+  // A driver with catalogs lists every catalog's tables when none is named
+  // (MariaDB: the system tables of other databases, without a qualifier);
+  // the user works in the connection's own catalog.
+  const std::string Catalog = CurrentCatalog(Dbc);
   // The catalog statement is released on every way out.
   const TStatement Stmt(Dbc);
   const SQLHSTMT H = Stmt.Handle();
@@ -398,7 +487,7 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
   // Quoted, so that every driver reads both types (the SQLite driver drops
   // "VIEW" from the unquoted "TABLE, VIEW" because of the blank).
   static const char TableTypes[] = "'TABLE','VIEW'";
-  SQLRETURN rc = SQLTables(H, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS,
+  SQLRETURN rc = SQLTables(H, Catalog.empty() ? nullptr : Arg(Catalog), SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(TableTypes)), SQL_NTS);
   if (rc != SQL_SUCCESS) {
     // Strict: an informational answer is shown and ends the listing.
@@ -407,34 +496,18 @@ void GetTableNames(SQLHDBC Dbc, TStrings& List) {
     return;
   }
 
-  // Each column has its own indicator, so that a schema that is NULL in one
-  // row is seen as missing even after rows that had one.
-  std::array<SQLCHAR, CatalogNameBufferSize> Schema{};
-  std::array<SQLCHAR, CatalogNameBufferSize> Table{};
-  SQLLEN SchemaInd = 0;
-  SQLLEN TableInd = 0;
-  CheckResult(SQLBindCol(H, 2, SQL_C_CHAR, Schema.data(), CatalogNameBufferSize, &SchemaInd), SQL_HANDLE_STMT, H,
-              "SQLBindCol");
-  CheckResult(SQLBindCol(H, 3, SQL_C_CHAR, Table.data(), CatalogNameBufferSize, &TableInd), SQL_HANDLE_STMT, H,
-              "SQLBindCol");
-
+  // Column 2 is TABLE_SCHEM, column 3 TABLE_NAME, each read whole.
   for (;;) {
-    Schema.front() = 0;
-    Table.front() = 0;
     rc = SQLFetch(H);
     if (rc == SQL_NO_DATA) break;
     if (rc != SQL_SUCCESS) {
       std::string State;
       ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLFetch");
     }
-    Schema.back() = 0;
-    Table.back() = 0;
-    std::string TableName = TableInd == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(Table.data());
-    const char* SchemaName = reinterpret_cast<const char*>(Schema.data());
-    if (SchemaInd != SQL_NULL_DATA && SchemaName[0] != 0)
-      List.Add(std::string(SchemaName) + "." + TableName);
-    else
-      List.Add(TableName);
+    std::string SchemaName, TableName;
+    const bool HasSchema = ColumnText(H, 2, SchemaName) && !SchemaName.empty();
+    ColumnText(H, 3, TableName);
+    List.Add(HasSchema ? SchemaName + "." + TableName : TableName);
   }
 }
 
@@ -509,35 +582,21 @@ void GetProcedureNames(SQLHDBC Dbc, TStrings& List) {
     return;
   }
 
-  // Column 2 is PROCEDURE_SCHEM, column 3 PROCEDURE_NAME, each with its own
-  // indicator.
-  std::array<SQLCHAR, CatalogNameBufferSize> Schema{};
-  std::array<SQLCHAR, CatalogNameBufferSize> Procedure{};
-  SQLLEN SchemaInd = 0;
-  SQLLEN ProcedureInd = 0;
-  CheckResult(SQLBindCol(H, 2, SQL_C_CHAR, Schema.data(), CatalogNameBufferSize, &SchemaInd), SQL_HANDLE_STMT, H,
-              "SQLBindCol");
-  CheckResult(SQLBindCol(H, 3, SQL_C_CHAR, Procedure.data(), CatalogNameBufferSize, &ProcedureInd), SQL_HANDLE_STMT, H,
-              "SQLBindCol");
-
+  // Column 2 is PROCEDURE_SCHEM, column 3 PROCEDURE_NAME, each read whole.
   // Overloads of one name (PostgreSQL) are listed once.
   std::set<std::string> Listed;
   for (;;) {
-    Schema.front() = 0;
-    Procedure.front() = 0;
     rc = SQLFetch(H);
     if (rc == SQL_NO_DATA) break;
     if (rc != SQL_SUCCESS) {
       std::string State;
       ReportDiagnostics(SQL_HANDLE_STMT, H, rc, State, TAfterReport::KeepHandle, "SQLFetch");
     }
-    Schema.back() = 0;
-    Procedure.back() = 0;
-    if (ProcedureInd == SQL_NULL_DATA) continue;
-    const std::string SchemaName =
-        SchemaInd == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(Schema.data());
+    std::string SchemaName, Name;
+    if (!ColumnText(H, 2, SchemaName)) SchemaName.clear();
+    if (!ColumnText(H, 3, Name)) continue;
     if (IsSystemSchema(SchemaName)) continue;
-    const std::string ProcedureName = WithoutVersion(reinterpret_cast<const char*>(Procedure.data()));
+    const std::string ProcedureName = WithoutVersion(Name);
     std::string Entry = SchemaName.empty() ? ProcedureName : SchemaName + "." + ProcedureName;
     if (Listed.insert(Entry).second) List.Add(Entry);
   }

@@ -444,7 +444,6 @@ TEST(ProcCatalogTest, CatalogStatementIsReleasedWhenTheDriverFails) {
       {"columns", Columns, "SQLBindCol", 4},
       {"columns", Columns, "SQLFetch", 1},
       {"listing", Listing, "SQLProcedures", 1},
-      {"listing", Listing, "SQLBindCol", 2},
       {"listing", Listing, "SQLFetch", 1},
   };
   for (const Case& K : Cases) {

@@ -199,18 +199,17 @@ class Config {
 
   const std::string& Dir() const { return FDir; }
 
-  DataSource AddSqlite() {
+  DataSource AddSqlite(const std::string& dsn = {}, const std::string& description = {}) {
     std::lock_guard<std::mutex> lock(FMutex);
     int n = ++FSqliteCount;
     DataSource ds;
     ds.kind = "sqlite";
-    ds.dsn = "zephrin_sqlite_" + std::to_string(n);
+    ds.dsn = dsn.empty() ? "zephrin_sqlite_" + std::to_string(n) : dsn;
     ds.file = FDir + "/sqlite-" + std::to_string(n) + ".db";
     // An empty file is an empty SQLite database.
     WriteFile(ds.file, "");
-    FEntries += Section(
-        ds.dsn,
-        {{"Driver", kSqliteDriver}, {"Description", "Zephrin tests: fresh SQLite database"}, {"Database", ds.file}});
+    const std::string text = description.empty() ? "Zephrin tests: fresh SQLite database" : description;
+    FEntries += Section(ds.dsn, {{"Driver", kSqliteDriver}, {"Description", text}, {"Database", ds.file}});
     WriteOdbcIni();
     return ds;
   }
@@ -483,6 +482,10 @@ void EnsureOdbcConfig() { TheConfig(); }
 std::string OdbcConfigDir() { return TheConfig().Dir(); }
 
 DataSource FreshSqlite() { return TheConfig().AddSqlite(); }
+
+DataSource FreshSqlite(const std::string& dsn, const std::string& description) {
+  return TheConfig().AddSqlite(dsn, description);
+}
 
 DataSource Postgres(bool updatableCursors) {
   EnsureOdbcConfig();

@@ -63,6 +63,9 @@ std::string OdbcConfigDir();
 // before is always read from the file, also by an environment that was
 // allocated before the entry was added.
 DataSource FreshSqlite();
+// The same with the data source name `dsn` (not used before in the process)
+// and `description` in its entry, for listings of names of any length.
+DataSource FreshSqlite(const std::string& dsn, const std::string& description);
 
 // PostgreSQL through psqlODBC with UpdatableCursors=1 (true) or =0 (false).
 DataSource Postgres(bool updatableCursors = true);

@@ -1,7 +1,8 @@
 // Catalog listings: the data sources known to the driver manager, the
 // tables and views of a connection, the columns that identify a row of a
 // table, and the stored procedures of a connection with their parameters
-// and result columns.
+// and result columns; and what the driver tells about names: the catalog
+// the connection works in and the character identifiers are quoted with.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +17,30 @@ namespace zephrin {
 
 class TStrings;
 
+/// The character the data source quotes identifiers with
+/// (`SQL_IDENTIFIER_QUOTE_CHAR`): a backtick on MariaDB, a double quote on
+/// PostgreSQL and SQLite. Empty when the driver answers a blank (it does
+/// not quote identifiers). A driver that refuses the question raises
+/// `EODBCError` with its diagnostics.
+std::string IdentifierQuoteChar(SQLHDBC Dbc);
+
+/// The catalog the connection works in (`SQL_ATTR_CURRENT_CATALOG`: the
+/// database on MariaDB and PostgreSQL); empty when the driver has no
+/// catalogs or does not tell. Never raises for the driver's answer.
+std::string CurrentCatalog(SQLHDBC Dbc);
+
 /// Fills `List` with the names of the data sources the driver manager knows,
-/// in its order. The listing ends at the first answer other than
-/// `SQL_SUCCESS`: a name too long for its 50-byte buffer (the driver manager
-/// cuts it and answers `SQL_SUCCESS_WITH_INFO`) ends the list there. Never
-/// raises for ODBC results; returns the last code.
+/// in its order, each whole: a name or description longer than the buffers
+/// (the driver manager cuts it and answers `SQL_SUCCESS_WITH_INFO` with its
+/// length) is read again with buffers of that length. The listing ends at
+/// `SQL_NO_DATA` or an error. Never raises for ODBC results; returns the
+/// last code.
 SQLRETURN GetDataSourceNames(SQLHENV Env, TStrings& List);
 
-/// Fills `List` with the tables and views of the connection: "schema.table"
-/// when the catalog gives a schema, the table name alone otherwise. Failures
+/// Fills `List` with the tables and views of the connection's current
+/// catalog (all of them where the driver has no catalogs): "schema.table"
+/// when the catalog gives a schema, the table name alone otherwise; names
+/// of any length are read whole. Failures
 /// raise `EODBCError`; informational answers are shown and the listing goes
 /// on. The list is cleared first and filled inside one update bracket.
 void GetTableNames(SQLHDBC Dbc, TStrings& List);
