@@ -60,12 +60,20 @@ void RegisterPropertyEditor(std::type_index PropertyType, const TClassInfo* Comp
                             const std::string& PropertyName, TPropertyEditorClass Editor) {
   TRegistry& R = Registry();
   std::lock_guard Lock(R.Mutex);
+  // The same registration made again moves to the end instead of being kept twice.
+  std::erase_if(R.PropertyEditors, [&](const TPropertyEditorEntry& E) {
+    return E.PropertyType == PropertyType && E.ComponentClass == ComponentClass && E.PropertyName == PropertyName &&
+           E.Editor.Type == Editor.Type;
+  });
   R.PropertyEditors.push_back({PropertyType, ComponentClass, PropertyName, std::move(Editor)});
 }
 
 void RegisterComponentEditor(const TClassInfo* ComponentClass, TComponentEditorClass Editor) {
   TRegistry& R = Registry();
   std::lock_guard Lock(R.Mutex);
+  std::erase_if(R.ComponentEditors, [&](const TComponentEditorEntry& E) {
+    return E.ComponentClass == ComponentClass && E.Editor.Type == Editor.Type;
+  });
   R.ComponentEditors.push_back({ComponentClass, std::move(Editor)});
 }
 

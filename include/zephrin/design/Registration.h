@@ -57,10 +57,12 @@ const TClassInfo* ClassOf() {
 void RegisterComponents(const std::string& Page, const std::vector<const TClassInfo*>& Classes);
 /// `Editor` serves properties whose value is of `PropertyType`, on
 /// components of `ComponentClass` and classes derived from it (null: any
-/// class), named `PropertyName` (empty: any name).
+/// class), named `PropertyName` (empty: any name). The same registration
+/// made again replaces the earlier one and counts as the later.
 void RegisterPropertyEditor(std::type_index PropertyType, const TClassInfo* ComponentClass,
                             const std::string& PropertyName, TPropertyEditorClass Editor);
-/// `Editor` serves components of `ComponentClass` and classes derived from it.
+/// `Editor` serves components of `ComponentClass` and classes derived from it
+/// (made again: as for property editors).
 void RegisterComponentEditor(const TClassInfo* ComponentClass, TComponentEditorClass Editor);
 
 /// The palette pages in order of registration, and the classes of a page.
