@@ -347,7 +347,7 @@ TEST(QtPresenterTest, MessageDialogsOfferTheButtonsAskedFor) {
   }
 }
 
-TEST(QtPresenterTest, AFormShownFromAnotherThreadOpensInTheApplicationThread) {
+TEST(QtPresenterTest, AMessageFromAWorkerIsShownByTheGuiLoop) {
   QThread* GuiThread = QThread::currentThread();
   std::atomic<bool> ShownInGuiThread{false};
   TPresenterFixture Fixture([&](QDialog& Dialog, TForm*) {
