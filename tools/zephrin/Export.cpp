@@ -144,10 +144,13 @@ long long ExportCsv(TODBCDatabase& Db, const ExportOptions& Options) {
   const std::vector<TField*> Fields = FieldList(*DataSet);
   FdWriter Out(File.Fd(), 1 << 17);
   Progress Shown;
-  AppendCsvHeader(Out.Buffer(), Fields, LineEnd);
+  CsvWriter Csv(Fields, LineEnd);
+  Csv.AppendHeader(Out.Buffer());
+  // Nothing follows the dataset: its data links need not hear of each row.
+  DataSet->DisableControls();
   long long Rows = 0;
   for (; !DataSet->Eof(); DataSet->Next()) {
-    AppendCsvRow(Out.Buffer(), Fields, LineEnd);
+    Csv.AppendRow(Out.Buffer());
     Out.Commit();
     Shown.Update(++Rows);
   }

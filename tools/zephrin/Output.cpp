@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 #include "zephrin/components/DataSet.h"
 #include "zephrin/db/DataSet.h"
 #include "zephrin/db/Field.h"
+#include "zephrin/db/NumericFields.h"
+#include "zephrin/db/StringField.h"
 #include "zephrin/engine/Cursor.h"
 
 namespace zephrin::tool {
@@ -149,11 +152,11 @@ std::int64_t WriteTable(TDataSet& D, FdWriter& W) {
 }
 
 std::int64_t WriteCsv(TDataSet& D, FdWriter& W) {
-  const std::vector<TField*> Fields = FieldList(D);
-  AppendCsvHeader(W.Buffer(), Fields, "\n");
+  CsvWriter Csv(FieldList(D), "\n");
+  Csv.AppendHeader(W.Buffer());
   std::int64_t Count = 0;
   for (; !D.Eof(); D.Next()) {
-    AppendCsvRow(W.Buffer(), Fields, "\n");
+    Csv.AppendRow(W.Buffer());
     ++Count;
     W.Commit();
   }
@@ -238,7 +241,14 @@ bool IsNumericField(const TField* Field) {
 }
 
 void AppendCsvField(std::string& Out, std::string_view Value) {
-  if (!Value.empty() && Value.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool Quote = Value.empty();
+  for (char C : Value) {
+    if (C == ',' || C == '"' || C == '\n' || C == '\r') {
+      Quote = true;
+      break;
+    }
+  }
+  if (!Quote) {
     Out += Value;
     return;
   }
@@ -250,20 +260,54 @@ void AppendCsvField(std::string& Out, std::string_view Value) {
   Out += '"';
 }
 
-void AppendCsvHeader(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd) {
-  for (std::size_t I = 0; I < Fields.size(); ++I) {
-    if (I > 0) Out += ',';
-    AppendCsvField(Out, Fields[I]->FieldName());
-  }
-  Out += LineEnd;
+FieldReader::FieldReader(TField* Field) : FField(Field), FKind(Kind::Other) {
+  if (dynamic_cast<TStringField*>(Field) != nullptr && !IsByteField(Field->DataType()))
+    FKind = Kind::String;
+  else if (dynamic_cast<TIntegerField*>(Field) != nullptr)
+    FKind = Kind::Integer;
 }
 
-void AppendCsvRow(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd) {
-  for (std::size_t I = 0; I < Fields.size(); ++I) {
-    if (I > 0) Out += ',';
-    if (std::optional<std::string> V = FieldText(Fields[I])) AppendCsvField(Out, *V);
+bool FieldReader::Read(std::string& Text) const {
+  switch (FKind) {
+    case Kind::String: return static_cast<const TStringField*>(FField)->GetValue(Text);
+    case Kind::Integer: {
+      int Value = 0;
+      Text.clear();
+      if (!static_cast<const TIntegerField*>(FField)->GetValue(Value)) return false;
+      char Digits[16];
+      const auto R = std::to_chars(Digits, Digits + sizeof Digits, Value);
+      Text.assign(Digits, R.ptr);
+      return true;
+    }
+    case Kind::Other: break;
   }
-  Out += LineEnd;
+  std::optional<std::string> V = FieldText(FField);
+  if (!V) {
+    Text.clear();
+    return false;
+  }
+  Text = std::move(*V);
+  return true;
+}
+
+CsvWriter::CsvWriter(const std::vector<TField*>& Fields, std::string_view LineEnd) : FLineEnd(LineEnd) {
+  for (TField* F : Fields) FReaders.emplace_back(F);
+}
+
+void CsvWriter::AppendHeader(std::string& Out) const {
+  for (std::size_t I = 0; I < FReaders.size(); ++I) {
+    if (I > 0) Out += ',';
+    AppendCsvField(Out, FReaders[I].Field()->FieldName());
+  }
+  Out += FLineEnd;
+}
+
+void CsvWriter::AppendRow(std::string& Out) {
+  for (std::size_t I = 0; I < FReaders.size(); ++I) {
+    if (I > 0) Out += ',';
+    if (FReaders[I].Read(FValue)) AppendCsvField(Out, FValue);
+  }
+  Out += FLineEnd;
 }
 
 std::vector<TField*> FieldList(TDataSet& DataSet) {

@@ -20,6 +20,23 @@ enum class OutputFormat { Table, Csv, Json };
 /// byte values as "\x" and lower-case hex digits; nothing for NULL.
 std::optional<std::string> FieldText(TField* Field);
 
+/// Reads one field's values as text into a buffer of the caller's, without
+/// a string of its own per value: strings and integers through their typed
+/// readers, other fields through their text (as `FieldText`).
+class FieldReader {
+ public:
+  explicit FieldReader(TField* Field);
+  /// Replaces `Text` with the current record's value; false for NULL (then
+  /// `Text` is empty).
+  bool Read(std::string& Text) const;
+  TField* Field() const { return FField; }
+
+ private:
+  enum class Kind { String, Integer, Other };
+  TField* FField;
+  Kind FKind;
+};
+
 /// A value on one line: line breaks, tabs and other control characters as
 /// escapes ("\n", "\x1b").
 std::string OneLine(const std::string& Text);
@@ -35,10 +52,20 @@ bool IsNumericField(const TField* Field);
 /// break, or when it is an empty text (so that it differs from NULL, which
 /// is an empty unquoted field); quotes inside are doubled.
 void AppendCsvField(std::string& Out, std::string_view Value);
-/// The CSV line of the field names, and of the current record's values
-/// (NULL as an empty field), each ended by `LineEnd`.
-void AppendCsvHeader(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd);
-void AppendCsvRow(std::string& Out, const std::vector<TField*>& Fields, std::string_view LineEnd);
+/// Writes CSV lines of a dataset's fields, each ended by `LineEnd`.
+class CsvWriter {
+ public:
+  CsvWriter(const std::vector<TField*>& Fields, std::string_view LineEnd);
+  /// The line of the field names.
+  void AppendHeader(std::string& Out) const;
+  /// The line of the current record's values (NULL as an empty field).
+  void AppendRow(std::string& Out);
+
+ private:
+  std::vector<FieldReader> FReaders;
+  std::string FLineEnd;
+  std::string FValue;
+};
 /// The fields of a dataset, in order.
 std::vector<TField*> FieldList(TDataSet& DataSet);
 /// A text as a JSON string, quotes included.
