@@ -128,7 +128,16 @@ TFormDialog::TFormDialog(TForm& Form, QWidget* Parent) : QDialog(Parent), FForm(
   connect(qApp, &QApplication::focusChanged, this, &TFormDialog::FocusChanged);
 }
 
-TFormDialog::~TFormDialog() = default;
+// The widgets go after this part of the dialog: their last signals (focus
+// moving, tabs and items removed) must not reach it any more.
+TFormDialog::~TFormDialog() {
+  FClosing = true;
+  FSyncing = true;
+  disconnect(qApp, nullptr, this, nullptr);
+  for (const auto& Entry : FWidgets)
+    if (!Entry.second.isNull()) Entry.second->disconnect(this);
+  for (QObject* Inner : findChildren<QObject*>()) Inner->disconnect(this);
+}
 
 QWidget* TFormDialog::WidgetOf(const TControl* Control) const {
   if (Control == nullptr) return nullptr;

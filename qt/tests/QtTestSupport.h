@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ inline std::vector<TSourceCase> ModelSources() {
 }
 
 inline std::string SourceName(const ::testing::TestParamInfo<TSourceCase>& Info) { return Info.param.Name; }
+inline void PrintTo(const TSourceCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // A database logged on to `Ds` with its own credentials.
 inline std::unique_ptr<TODBCDatabase> OpenDatabase(const DataSource& Ds) {
