@@ -376,10 +376,12 @@ void TFormDialog::Place(TControl& Control, QWidget* Widget) {
     Width = ParentWidth;
     Top = ParentHeight - Height;
   }
-  if (auto* Label = dynamic_cast<TLabel*>(&Control); Label != nullptr && Label->AutoSize()) {
-    // A label sized to its caption fits the dialog's font, within its parent.
+  if (auto* Label = dynamic_cast<TLabel*>(&Control)) {
+    // A label's caption fits the dialog's font (wider than the model's
+    // metric, and larger where the label's font is), within its parent.
     const int Needed = Widget->fontMetrics().horizontalAdvance(FromUtf8(StripAccelChar(Label->Caption()))) + 2;
     Width = std::max(Width, std::min(Needed, ParentWidth - Left));
+    Height = std::max(Height, std::min(Widget->fontMetrics().height() + 2, ParentHeight - Top));
   } else if (dynamic_cast<TCheckBox*>(&Control) != nullptr) {
     // So does a check box's caption.
     Width = std::max(Width, std::min(Widget->sizeHint().width(), ParentWidth - Left));
@@ -389,6 +391,17 @@ void TFormDialog::Place(TControl& Control, QWidget* Widget) {
 
 void TFormDialog::SyncControl(TControl& Control, QWidget* Widget) {
   TControl* C = &Control;
+  const TFont& Font = Control.Font();
+  if (Font.Bold || Font.Italic || !Font.Name.empty() || Font.Size != TFont().Size) {
+    // Sizes are relative: the model's default size is the dialog's.
+    QFont F = font();
+    if (Font.Size > 0 && Font.Size != TFont().Size && F.pointSizeF() > 0)
+      F.setPointSizeF(F.pointSizeF() * Font.Size / TFont().Size);
+    if (!Font.Name.empty()) F.setFamily(FromUtf8(Font.Name));
+    F.setBold(Font.Bold);
+    F.setItalic(Font.Italic);
+    Widget->setFont(F);
+  }
   Place(Control, Widget);
   Widget->setEnabled(Control.Enabled());
   if (auto* Sheet = dynamic_cast<TTabSheet*>(C)) {
@@ -399,14 +412,6 @@ void TFormDialog::SyncControl(TControl& Control, QWidget* Widget) {
     Widget->setVisible(Control.Visible());
   }
   Widget->setToolTip(HintShown(Control) ? FromUtf8(Control.Hint()) : QString());
-  const TFont& Font = Control.Font();
-  if (Font.Bold || Font.Italic || !Font.Name.empty()) {
-    QFont F = Widget->font();
-    if (!Font.Name.empty()) F.setFamily(FromUtf8(Font.Name));
-    F.setBold(Font.Bold);
-    F.setItalic(Font.Italic);
-    Widget->setFont(F);
-  }
   const QString Caption = FromUtf8(Control.Caption());
 
   if (auto* Pages = dynamic_cast<TPageControl*>(C)) {

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,11 @@
 #include "zephrin/components/UpdateSQL.h"
 #include "zephrin/qt/DataSetModel.h"
 
+#if __has_include("zephrin/design/DatabaseEditor.h")
+#include "zephrin/design/About.h"
+#include "zephrin/design/DatabaseEditor.h"
+#define ZEPHRIN_HAS_DESIGN_FORMS 1
+#endif
 #if __has_include("zephrin/design/UpdateEditor.h")
 #include "zephrin/design/UpdateEditor.h"
 #define ZEPHRIN_HAS_UPDATE_EDITOR 1
@@ -146,6 +152,53 @@ TEST(ScreenshotTest, UpdateSqlEditor) {
   EXPECT_EQ(Editor.ShowModal(), mrCancel);
   EXPECT_TRUE(QFile::exists(Shot));
   Query.SetUpdateObject(nullptr);
+}
+#endif
+
+#ifdef ZEPHRIN_HAS_DESIGN_FORMS
+// The database editor is worked as its user would: the data source list
+// fills when it drops down, the buttons fill the memo, OK closes.
+TEST(ScreenshotTest, DatabaseEditor) {
+  const DataSource Ds = zephrin::test::FreshSqlite();
+  TDataBaseEditor Editor(nullptr);
+  TPresenterFixture Fixture([&](QDialog& Dialog, TForm*) {
+    ExpectDialogSize(Dialog, Editor.ClientWidth(), Editor.ClientHeight());
+    auto* Choice = Child<QComboBox>(Dialog, "DSNChoice");
+    auto* Defaults = Child<QPushButton>(Dialog, "Button2");
+    auto* Memo = Child<QPlainTextEdit>(Dialog, "ParamsMemo");
+    auto* Ok = Child<QPushButton>(Dialog, "BitBtn1");
+    if (!Choice || !Defaults || !Memo || !Ok) return;
+    EXPECT_TRUE(Choice->isEditable());
+    Choice->showPopup();
+    Choice->hidePopup();
+    EXPECT_NE(Choice->findText(QString::fromStdString(Ds.dsn)), -1);
+    Choice->setCurrentIndex(Choice->findText(QString::fromStdString(Ds.dsn)));
+    emit Choice->activated(Choice->currentIndex());
+    Defaults->click();
+    EXPECT_EQ(Memo->toPlainText(), QStringLiteral("USER NAME=\nPASSWORD="));
+    SaveShot(Dialog, QStringLiteral("database-editor"));
+    Ok->click();
+  });
+  EXPECT_EQ(Editor.ShowModal(), mrOk);
+  EXPECT_EQ(Editor.DSNChoice()->Text(), Ds.dsn);
+  EXPECT_EQ(Editor.ParamsMemo()->Lines().Count(), 2);
+}
+
+TEST(ScreenshotTest, AboutBox) {
+  TAbout About(nullptr);
+  About.SetComponentName("TODBCTable");
+  TPresenterFixture Fixture([&](QDialog& Dialog, TForm*) {
+    ExpectDialogSize(Dialog, About.ClientWidth(), About.ClientHeight());
+    auto* CompType = Child<QLabel>(Dialog, "CompType");
+    if (CompType != nullptr) {
+      EXPECT_EQ(CompType->text(), QStringLiteral("TODBCTable"));
+      EXPECT_TRUE(CompType->font().bold());
+    }
+    EXPECT_NE(Dialog.findChild<QTreeWidget*>(QStringLiteral("ObjDesc")), nullptr);
+    SaveShot(Dialog, QStringLiteral("about-box"));
+    QTest::keyClick(&Dialog, Qt::Key_Return);
+  });
+  EXPECT_EQ(About.ShowModal(), mrOk);
 }
 #endif
 
