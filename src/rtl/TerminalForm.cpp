@@ -200,11 +200,11 @@ class TFormSession {
       std::string Chosen;
       for (int I = 0; I < L->Items().Count(); ++I)
         if (L->Selected(I)) Chosen += (Chosen.empty() ? "" : ", ") + L->Items().Strings(I);
-      return Prompt(W) + "(" + std::to_string(L->Items().Count()) + " entries) " + Chosen;
+      return Prompt(W) + "(" + CountNote(static_cast<std::size_t>(L->Items().Count())) + ") " + Chosen;
     }
     if (auto* M = dynamic_cast<const TMemo*>(&W)) {
       std::string First = M->Lines().Count() > 0 ? M->Lines().Strings(0) : std::string();
-      return Prompt(W) + "(" + std::to_string(M->Lines().Count()) + " lines) " + First;
+      return Prompt(W) + "(" + CountNote(static_cast<std::size_t>(M->Lines().Count()), "lines") + ") " + First;
     }
     if (auto* T = dynamic_cast<const TTreeView*>(&W)) {
       std::string Top;
@@ -542,8 +542,14 @@ class TFormSession {
     return true;
   }
 
-  static std::string PageNote(std::size_t Page, std::size_t Count, const char* Noun = "entries") {
-    std::string S = "(" + std::to_string(Count) + " " + Noun;
+  // "(3 entries)"; "(40 entries, page 2 of 3, ...)" when they take pages.
+  static std::string CountNote(std::size_t Count, const std::string& Noun = "entries") {
+    std::string Name = Noun;
+    if (Count == 1) Name = Name == "entries" ? "entry" : Name.substr(0, Name.size() - 1);
+    return std::to_string(Count) + " " + Name;
+  }
+  static std::string PageNote(std::size_t Page, std::size_t Count, const std::string& Noun = "entries") {
+    std::string S = "(" + CountNote(Count, Noun);
     if (PageCount(Count) > 1)
       S += ", page " + std::to_string(Page + 1) + " of " + std::to_string(PageCount(Count)) + ", PgUp/PgDn or -/+";
     return S + ")";
