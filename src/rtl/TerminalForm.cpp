@@ -13,10 +13,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <tuple>
 #include <vector>
 
+#include "rtl/TerminalDraw.h"
 #include "zephrin/rtl/Application.h"
 #include "zephrin/rtl/ComControls.h"
 #include "zephrin/rtl/StdControls.h"
@@ -25,12 +24,6 @@ namespace zephrin::terminal {
 
 namespace {
 
-// Entries of a list, lines of a memo or nodes of a tree shown at a time: with
-// the control's line and the prompt under them they fill at most 18 lines.
-constexpr std::size_t PageSize = 16;
-// Lines the drawn form may take besides the blank line, the caption, the line
-// of keys and the focused control's line.
-constexpr std::size_t MaxFormRows = ScreenHeight - 4;
 // Columns an edited text keeps however long its prompt is.
 constexpr std::size_t MinTextRoom = 20;
 
@@ -69,30 +62,6 @@ int NumberOf(const std::string& Digits) {
   return std::stoi(Digits);
 }
 
-struct TPos {
-  int Left = 0;
-  int Top = 0;
-};
-
-TPos AbsolutePosition(const TControl* C) {
-  TPos P;
-  for (; C != nullptr && dynamic_cast<const TForm*>(C) == nullptr; C = C->Parent()) {
-    P.Left += C->Left();
-    P.Top += C->Top();
-  }
-  return P;
-}
-
-// Whether every tab sheet around `C` is the page its page control shows.
-bool OnShownPage(const TControl* C) {
-  for (; C != nullptr; C = C->Parent())
-    if (auto* Sheet = dynamic_cast<const TTabSheet*>(C))
-      if (Sheet->PageControl() != nullptr && Sheet->PageControl()->ActivePage() != Sheet) return false;
-  return true;
-}
-
-bool IsFocusable(const TWinControl* W) { return W->TabStop() && W->CanFocus() && OnShownPage(W); }
-
 bool IsTextField(const TWinControl* W) {
   if (dynamic_cast<const TEdit*>(W) != nullptr) return true;
   auto* C = dynamic_cast<const TComboBox*>(W);
@@ -101,29 +70,9 @@ bool IsTextField(const TWinControl* W) {
 
 bool IsReadOnlyMemo(const TMemo& M) { return M.ReadOnly() || dynamic_cast<const TRichEdit*>(&M) != nullptr; }
 
-void Flatten(const std::vector<TTreeNode>& Nodes, int Depth, std::vector<std::string>& Out) {
-  for (const TTreeNode& N : Nodes) {
-    Out.push_back(std::string(static_cast<std::size_t>(Depth) * 2, ' ') + N.Text);
-    Flatten(N.Children, Depth + 1, Out);
-  }
-}
-
-// The first page and the number of pages for `Count` entries.
-std::size_t PageCount(std::size_t Count) { return Count == 0 ? 1 : (Count + PageSize - 1) / PageSize; }
-
-// A line of the drawn form, at the position of what it shows.
-struct TRow {
-  enum TKind { rLabel, rButton, rControl };
-  int Top;
-  int Left;
-  int Seq;  // order of the walk through the controls
-  TKind Kind;
-  std::string Text;
-};
-
 class TFormSession {
  public:
-  TFormSession(const TTerminalIO& IO, TForm& Form) : FIO(IO), FForm(Form) {}
+  TFormSession(const TTerminalIO& IO, TForm& Form) : FIO(IO), FForm(Form), FView(Form) {}
 
   TModalResult Run() {
     Draw();
@@ -151,168 +100,6 @@ class TFormSession {
   }
 
  private:
-  // --- What the form shows -------------------------------------------------------
-
-  std::vector<TWinControl*> Focusable() const {
-    std::vector<TWinControl*> List = FForm.TabList();
-    List.erase(std::remove_if(List.begin(), List.end(), [](const TWinControl* W) { return !IsFocusable(W); }),
-               List.end());
-    return List;
-  }
-
-  // The text that names a control: the caption of the label that focuses it,
-  // else its own name.
-  std::string Prompt(const TWinControl& W) const {
-    std::string P;
-    WalkLabels(&FForm, [&](const TLabel& L) {
-      if (P.empty() && L.FocusControl() == &W) P = StripAccelChar(L.Caption());
-    });
-    if (P.empty()) P = W.Name();
-    if (P.empty() || P.back() != ':') P += ':';
-    return P + " ";
-  }
-
-  static void WalkLabels(const TWinControl* W, const std::function<void(const TLabel&)>& Visit) {
-    for (int I = 0; I < W->ControlCount(); ++I) {
-      TControl* C = W->Controls(I);
-      if (auto* L = dynamic_cast<TLabel*>(C)) Visit(*L);
-      if (auto* Inner = dynamic_cast<TWinControl*>(C)) WalkLabels(Inner, Visit);
-    }
-  }
-
-  static std::string PagesText(const TPageControl& P) {
-    std::string S = "Pages:";
-    for (int I = 0; I < P.PageCount(); ++I) {
-      std::string Caption = StripAccelChar(P.Pages(I)->Caption());
-      S += P.Pages(I) == P.ActivePage() ? " [" + Caption + "]" : "  " + Caption + " ";
-    }
-    return S;
-  }
-
-  // A control's state on one line.
-  std::string Summary(const TWinControl& W) const {
-    if (auto* E = dynamic_cast<const TEdit*>(&W)) return Prompt(W) + E->DisplayText();
-    if (auto* C = dynamic_cast<const TComboBox*>(&W)) return Prompt(W) + C->Text() + " [v]";
-    if (auto* C = dynamic_cast<const TCheckBox*>(&W))
-      return std::string(C->Checked() ? "[x] " : "[ ] ") + StripAccelChar(C->Caption());
-    if (auto* B = dynamic_cast<const TButton*>(&W)) return "[ " + StripAccelChar(B->Caption()) + " ]";
-    if (auto* L = dynamic_cast<const TListBox*>(&W)) {
-      std::string Chosen;
-      for (int I = 0; I < L->Items().Count(); ++I)
-        if (L->Selected(I)) Chosen += (Chosen.empty() ? "" : ", ") + L->Items().Strings(I);
-      return Prompt(W) + "(" + CountNote(static_cast<std::size_t>(L->Items().Count())) + ") " + Chosen;
-    }
-    if (auto* M = dynamic_cast<const TMemo*>(&W)) {
-      std::string First = M->Lines().Count() > 0 ? M->Lines().Strings(0) : std::string();
-      return Prompt(W) + "(" + CountNote(static_cast<std::size_t>(M->Lines().Count()), "lines") + ") " + First;
-    }
-    if (auto* T = dynamic_cast<const TTreeView*>(&W)) {
-      std::string Top;
-      for (const TTreeNode& N : T->Items()) Top += (Top.empty() ? "" : ", ") + N.Text;
-      return Prompt(W) + Top;
-    }
-    if (auto* P = dynamic_cast<const TPageControl*>(&W)) return PagesText(*P);
-    return W.Name();
-  }
-
-  void CollectRows(const TWinControl& W, std::vector<TRow>& Rows, std::vector<std::string>& Status, int& Seq) const {
-    for (int I = 0; I < W.ControlCount(); ++I) {
-      TControl* C = W.Controls(I);
-      if (!C->Visible()) continue;
-      TPos P = AbsolutePosition(C);
-      auto Add = [&](TRow::TKind Kind, std::string Text) { Rows.push_back({P.Top, P.Left, Seq++, Kind, std::move(Text)}); };
-      if (auto* L = dynamic_cast<TLabel*>(C)) {
-        std::string Text = StripAccelChar(L->Caption());
-        if (L->FocusControl() == nullptr && !Text.empty()) Add(TRow::rLabel, Text);
-        continue;
-      }
-      auto* Inner = dynamic_cast<TWinControl*>(C);
-      if (Inner == nullptr) continue;
-      std::string Off = Inner->Enabled() ? "" : " (disabled)";
-      if (auto* S = dynamic_cast<TStatusBar*>(C)) {
-        std::string Text;
-        for (const std::string& Panel : S->Panels()) Text += (Text.empty() ? "" : " | ") + Panel;
-        if (!Text.empty()) Status.push_back(Text);
-      } else if (auto* Pages = dynamic_cast<TPageControl*>(C)) {
-        Add(TRow::rControl, "  " + PagesText(*Pages));
-        if (TTabSheet* Active = Pages->ActivePage(); Active != nullptr && Active->Visible())
-          CollectRows(*Active, Rows, Status, Seq);
-      } else if (dynamic_cast<TGroupBox*>(C) != nullptr) {
-        std::string Caption = StripAccelChar(C->Caption());
-        while (!Caption.empty() && Caption.back() == ' ') Caption.pop_back();
-        if (!Caption.empty()) Add(TRow::rLabel, "-- " + Caption + " --");
-        CollectRows(*Inner, Rows, Status, Seq);
-      } else if (dynamic_cast<TButton*>(C) != nullptr) {
-        Add(TRow::rButton, Summary(*Inner) + Off);
-      } else if (dynamic_cast<TEdit*>(C) || dynamic_cast<TComboBox*>(C) || dynamic_cast<TCheckBox*>(C) ||
-                 dynamic_cast<TListBox*>(C) || dynamic_cast<TMemo*>(C) || dynamic_cast<TTreeView*>(C)) {
-        Add(TRow::rControl, "  " + Summary(*Inner) + Off);
-      } else {
-        CollectRows(*Inner, Rows, Status, Seq);  // panels, sheets: only what they hold
-      }
-    }
-  }
-
-  std::string KeysLine() const {
-    bool Press = false;
-    bool Lists = false;
-    for (TWinControl* W : Focusable()) {
-      Press = Press || dynamic_cast<TButton*>(W) || dynamic_cast<TCheckBox*>(W) || dynamic_cast<TPageControl*>(W);
-      Lists = Lists || dynamic_cast<TComboBox*>(W);
-    }
-    std::string Enter = "OK";
-    if (TButton* B = FForm.DefaultButton()) Enter = StripAccelChar(B->Caption());
-    std::string Escape = "Cancel";
-    if (TButton* B = FForm.CancelButton()) Escape = StripAccelChar(B->Caption());
-    std::vector<std::string> Hints{"Tab/Shift+Tab: move", "Enter: " + Enter, "Esc: " + Escape};
-    if (Press) Hints.push_back("Space: press");
-    if (Lists) Hints.push_back("Down: list");
-    Hints.push_back("Ctrl+L: redraw");
-    std::string Line = "Keys:";
-    for (const std::string& H : Hints) {
-      if (Columns(Line) + 2 + Columns(H) > LineWidth) break;
-      Line += (Line.size() > 5 ? ", " : " ") + H;
-    }
-    return Line;
-  }
-
-  void Draw() const {
-    std::vector<TRow> Rows;
-    std::vector<std::string> Status;
-    int Seq = 0;
-    CollectRows(FForm, Rows, Status, Seq);
-    std::stable_sort(Rows.begin(), Rows.end(), [](const TRow& A, const TRow& B) {
-      return std::tie(A.Top, A.Left, A.Seq) < std::tie(B.Top, B.Left, B.Seq);
-    });
-    // Labels of one row make one line, as do buttons of one row.
-    std::vector<std::string> Lines;
-    for (std::size_t I = 0; I < Rows.size();) {
-      std::string Line = Rows[I].Kind == TRow::rButton ? "  " + Rows[I].Text : Rows[I].Text;
-      std::size_t J = I + 1;
-      if (Rows[I].Kind != TRow::rControl)
-        for (; J < Rows.size() && Rows[J].Kind == Rows[I].Kind && Rows[J].Top == Rows[I].Top; ++J)
-          Line += (Rows[I].Kind == TRow::rButton ? "  " : " ") + Rows[J].Text;
-      Lines.push_back(Line);
-      I = J;
-    }
-    // The status bar stays at the bottom; what does not fit above it is
-    // reached with Tab.
-    if (Status.size() > MaxFormRows / 2) Status.resize(MaxFormRows / 2);
-    std::size_t Room = MaxFormRows - Status.size();
-    if (Lines.size() > Room) {
-      std::size_t More = Lines.size() - (Room - 1);
-      Lines.resize(Room - 1);
-      Lines.push_back("  ... " + std::to_string(More) + " more lines: Tab shows each control");
-    }
-    for (const std::string& S : Status) Lines.push_back("Status: " + S);
-
-    FIO.NewLine();
-    FIO.Write("\r\n");
-    FIO.Line(FForm.Caption());
-    for (const std::string& L : Lines) FIO.Line(L);
-    FIO.Line(KeysLine());
-  }
-
   // --- Moving the focus ----------------------------------------------------------
 
   void Apply(TMove M, TWinControl* From) {
@@ -341,18 +128,11 @@ class TFormSession {
         PressDefault();
         return;
       }
-      case mvDefault:
-        PressDefault();
-        return;
-      case mvCancel:
-        PressCancel();
-        return;
-      case mvRedraw:
-        Draw();
-        return;
+      case mvDefault: PressDefault(); return;
+      case mvCancel: PressCancel(); return;
+      case mvRedraw: Draw(); return;
       case mvNone:
-      case mvStay:
-        return;
+      case mvStay: return;
     }
   }
 
@@ -388,9 +168,8 @@ class TFormSession {
   // secret one). Printable keys go to `Type` (refused: the bell sounds),
   // Backspace to `Back`; returns the first key that `Ends` the editing. A
   // text too long for the line shows its end after "<".
-  int EditText(const std::string& Head, const std::function<std::string()>& Text,
-               const std::function<bool(char)>& Type, const std::function<void()>& Back, bool Secret,
-               const std::function<bool(int)>& Ends = EndsText) const {
+  int EditText(const std::string& Head, const std::function<std::string()>& Text, const std::function<bool(char)>& Type,
+               const std::function<void()>& Back, bool Secret, const std::function<bool(int)>& Ends = EndsText) const {
     const std::string Shown = Fit(Head, LineWidth - MinTextRoom);
     const std::size_t Room = LineWidth - Columns(Shown);
     bool Scrolled = false;
@@ -516,9 +295,10 @@ class TFormSession {
         FIO.Line(Entry(I, Index == C.ItemIndex() ? "* " : "  ", Items.Strings(Index)));
       }
       std::string Digits;
-      int Key = EditText("  Number and Enter: choose; Enter alone: keep: ", [&] { return Digits; },
-                         [&](char Ch) { return TypeDigit(Digits, Ch); }, [&] { Digits.pop_back(); }, false,
-                         [](int K) { return EndsText(K) || K == '+' || K == '-'; });
+      int Key = EditText(
+          "  Number and Enter: choose; Enter alone: keep: ", [&] { return Digits; },
+          [&](char Ch) { return TypeDigit(Digits, Ch); }, [&] { Digits.pop_back(); }, false,
+          [](int K) { return EndsText(K) || K == '+' || K == '-'; });
       if (Key == KeyPageDown || Key == '+') {
         ++Page;
       } else if (Key == KeyPageUp || Key == '-') {
@@ -540,24 +320,6 @@ class TFormSession {
     if (!IsDigit(C) || Digits.size() >= 6) return false;
     Digits += C;
     return true;
-  }
-
-  // "(3 entries)"; "(40 entries, page 2 of 3, ...)" when they take pages.
-  static std::string CountNote(std::size_t Count, const std::string& Noun = "entries") {
-    std::string Name = Noun;
-    if (Count == 1) Name = Name == "entries" ? "entry" : Name.substr(0, Name.size() - 1);
-    return std::to_string(Count) + " " + Name;
-  }
-  static std::string PageNote(std::size_t Page, std::size_t Count, const std::string& Noun = "entries") {
-    std::string S = "(" + CountNote(Count, Noun);
-    if (PageCount(Count) > 1)
-      S += ", page " + std::to_string(Page + 1) + " of " + std::to_string(PageCount(Count)) + ", PgUp/PgDn or -/+";
-    return S + ")";
-  }
-
-  static std::string Entry(std::size_t Index, const std::string& Mark, const std::string& Text) {
-    std::string N = std::to_string(Index + 1);
-    return std::string(N.size() < 3 ? 3 - N.size() : 0, ' ') + N + " " + Mark + Text;
   }
 
   TMove WorkCheck(TCheckBox& C) {
@@ -634,13 +396,15 @@ class TFormSession {
       FIO.Line("> " + Prompt(L) + (Count == 0 ? "(no entries)" : PageNote(Page, Count)));
       for (std::size_t I = Page * PageSize; I < Count && I < (Page + 1) * PageSize; ++I) {
         int Index = static_cast<int>(I);
-        std::string Mark = L.MultiSelect() ? (L.Selected(Index) ? "[x] " : "[ ] ") : (L.Selected(Index) ? "(*) " : "( ) ");
+        std::string Mark =
+            L.MultiSelect() ? (L.Selected(Index) ? "[x] " : "[ ] ") : (L.Selected(Index) ? "(*) " : "( ) ");
         FIO.Line(Entry(I, Mark, L.Items().Strings(Index)));
       }
       std::string Digits;
-      int Key = EditText(L.MultiSelect() ? "  Number and Enter: select or deselect: " : "  Number and Enter: select: ",
-                         [&] { return Digits; }, [&](char Ch) { return TypeDigit(Digits, Ch); },
-                         [&] { Digits.pop_back(); }, false, [](int K) { return EndsText(K) || K == '+' || K == '-'; });
+      int Key = EditText(
+          L.MultiSelect() ? "  Number and Enter: select or deselect: " : "  Number and Enter: select: ",
+          [&] { return Digits; }, [&](char Ch) { return TypeDigit(Digits, Ch); }, [&] { Digits.pop_back(); }, false,
+          [](int K) { return EndsText(K) || K == '+' || K == '-'; });
       if (Key == KeyPageDown || Key == '+') {
         ++Page;
       } else if (Key == KeyPageUp || Key == '-') {
@@ -672,16 +436,16 @@ class TFormSession {
       for (std::size_t I = Page * PageSize; I < Count && I < (Page + 1) * PageSize; ++I)
         FIO.Line(Entry(I, "", Lines.Strings(static_cast<int>(I))));
       std::string Command;
-      int Key = EditText(ReadOnly ? "  " : "  n: edit line n (last+1 adds), dn: delete, in: insert: ",
-                         [&] { return Command; },
-                         [&](char Ch) {
-                           if (ReadOnly) return false;
-                           bool Letter = Command.empty() && (Ch == 'd' || Ch == 'i');
-                           if (!Letter && !TypeDigit(Command, Ch)) return false;
-                           if (Letter) Command += Ch;
-                           return true;
-                         },
-                         [&] { Command.pop_back(); }, false, [](int K) { return EndsText(K) || K == '+' || K == '-'; });
+      int Key = EditText(
+          ReadOnly ? "  " : "  n: edit line n (last+1 adds), dn: delete, in: insert: ", [&] { return Command; },
+          [&](char Ch) {
+            if (ReadOnly) return false;
+            bool Letter = Command.empty() && (Ch == 'd' || Ch == 'i');
+            if (!Letter && !TypeDigit(Command, Ch)) return false;
+            if (Letter) Command += Ch;
+            return true;
+          },
+          [&] { Command.pop_back(); }, false, [](int K) { return EndsText(K) || K == '+' || K == '-'; });
       if (Key == KeyPageDown || Key == '+') {
         ++Page;
         continue;
@@ -724,8 +488,14 @@ class TFormSession {
     }
   }
 
+  std::vector<TWinControl*> Focusable() const { return FView.Focusable(); }
+  std::string Prompt(const TWinControl& W) const { return FView.Prompt(W); }
+  std::string Summary(const TWinControl& W) const { return FView.Summary(W); }
+  void Draw() const { FView.Draw(FIO); }
+
   const TTerminalIO& FIO;
   TForm& FForm;
+  TFormView FView;
 };
 
 }  // namespace

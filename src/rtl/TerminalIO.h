@@ -81,7 +81,7 @@ class TTerminalIO {
   int ReadByte(int TimeoutMs) const;  // -1: end of input; -2: nothing within the timeout
   int FInFd;
   int FOutFd;
-  mutable int FPending = -2;        // a byte read after a lone Escape, given out next
+  mutable int FPending = -2;         // a byte read after a lone Escape, given out next
   mutable bool FAtLineStart = true;  // the last byte written ended a line
 };
 

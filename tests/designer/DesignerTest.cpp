@@ -112,11 +112,11 @@ class DesignerTerminal {
     EnsureOdbcConfig();
     const char* SysIni = std::getenv("ODBCSYSINI");
     const char* Ini = std::getenv("ODBCINI");
-    std::string Command = Quoted(ZEPHRIN_DESIGNER) + " " + Quoted(File.string()) +
-                          "; echo \"[exit $?]\"; exec sleep 600";
+    std::string Command =
+        Quoted(ZEPHRIN_DESIGNER) + " " + Quoted(File.string()) + "; echo \"[exit $?]\"; exec sleep 600";
     Run({TmuxPath, "-S", FSocket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "24", "-e",
-         std::string("ODBCSYSINI=") + (SysIni ? SysIni : ""), "-e", std::string("ODBCINI=") + (Ini ? Ini : ""),
-         "-e", "TERM=xterm", Command},
+         std::string("ODBCSYSINI=") + (SysIni ? SysIni : ""), "-e", std::string("ODBCINI=") + (Ini ? Ini : ""), "-e",
+         "TERM=xterm", Command},
         false);
   }
 
@@ -154,9 +154,8 @@ class DesignerTerminal {
   }
   // The screen once its last line is `Prompt` and it shows `Text`.
   std::string WaitPrompt(const std::string& Prompt, const std::string& Text = {}) {
-    return WaitUntil(
-        [&](const std::string& S) { return LastLine(S) == Prompt && S.find(Text) != std::string::npos; },
-        "the prompt \"" + Prompt + "\" with \"" + Text + "\"");
+    return WaitUntil([&](const std::string& S) { return LastLine(S) == Prompt && S.find(Text) != std::string::npos; },
+                     "the prompt \"" + Prompt + "\" with \"" + Text + "\"");
   }
   // The screen once `Text` shows (a message of the program outside its
   // screens, such as a refusal to start, may be longer than a line).
@@ -254,15 +253,14 @@ class DesignerTest : public ::testing::Test {
 
 TEST_F(DesignerTest, MakesAFormFileThatAnApplicationLoadsAndBrowses) {
   DataSource Ds = FreshSqlite();
-  ExecSql(Ds, {"CREATE TABLE CUSTOMER (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(30))",
-               "INSERT INTO CUSTOMER VALUES (1, 'Anna Costa', 'Rome')",
-               "INSERT INTO CUSTOMER VALUES (2, 'Bo Berg', 'Oslo')",
-               "INSERT INTO CUSTOMER VALUES (3, 'Cy Lund', 'Lima')"});
+  ExecSql(Ds,
+          {"CREATE TABLE CUSTOMER (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(30))",
+           "INSERT INTO CUSTOMER VALUES (1, 'Anna Costa', 'Rome')",
+           "INSERT INTO CUSTOMER VALUES (2, 'Bo Berg', 'Oslo')", "INSERT INTO CUSTOMER VALUES (3, 'Cy Lund', 'Lima')"});
   const fs::path File = FDir / "customers.zfm";
   T->Start(File);
   std::string S = T->WaitPrompt("Command>", "New form file");
-  EXPECT_NE(S.find("Palette \"Zephrin Data\":  1 TODBCSession  2 TODBCDatabase  3 TODBCTable"), std::string::npos)
-      << S;
+  EXPECT_NE(S.find("Palette \"Zephrin Data\":  1 TODBCSession  2 TODBCDatabase  3 TODBCTable"), std::string::npos) << S;
   EXPECT_NE(S.find("   4 TODBCQuery  5 TODBCUpdateSQL  6 TODBCStoredProc"), std::string::npos) << S;
 
   // The database: its data source chosen from the driver manager's list.

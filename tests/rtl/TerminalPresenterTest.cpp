@@ -147,12 +147,12 @@ TEST_F(TerminalFormTest, ADropDownListTakesOnlyItsEntries) {
   AddButtons(Form);
 
   TModalResult R = Show(Form, [&] {
-    T.Type("x");                   // no typing into a list: the bell
-    T.Type(" 9" + Enter);          // a number beyond the entries: the bell, the list stays
-    T.Type(Enter);                 // Enter alone keeps the text
-    T.Type(Down + "3" + Enter);    // Down opens it too
-    T.Type(Tab + "42" + ShiftTab); // back to the list: the edit is left
-    T.Type(" " + Enter);           // opened again: the chosen entry is marked
+    T.Type("x");                    // no typing into a list: the bell
+    T.Type(" 9" + Enter);           // a number beyond the entries: the bell, the list stays
+    T.Type(Enter);                  // Enter alone keeps the text
+    T.Type(Down + "3" + Enter);     // Down opens it too
+    T.Type(Tab + "42" + ShiftTab);  // back to the list: the edit is left
+    T.Type(" " + Enter);            // opened again: the chosen entry is marked
     T.ReadUntil("  3 * Integer");
     T.Type(Escape);
   });
@@ -172,10 +172,10 @@ TEST_F(TerminalFormTest, MemoLinesAreEditedByNumber) {
 
   TModalResult R = Show(Form, [&] {
     T.Type("2" + Enter + "\x7f\x7f\x7f\x7f\x7f\x7f" + "FROM CUSTOMER" + Enter);  // line 2 typed over
-    T.Type("3" + Enter + "WHERE ID = :ID" + Enter);                             // the line after the last is added
-    T.Type("i1" + Enter + "-- customers" + Enter);                              // inserted before line 1
-    T.Type("1" + Enter + "lost" + Escape);                                      // Escape keeps the line as it was
-    T.Type("i2" + Enter + "gone" + Escape);                                     // and drops an inserted one
+    T.Type("3" + Enter + "WHERE ID = :ID" + Enter);                              // the line after the last is added
+    T.Type("i1" + Enter + "-- customers" + Enter);                               // inserted before line 1
+    T.Type("1" + Enter + "lost" + Escape);                                       // Escape keeps the line as it was
+    T.Type("i2" + Enter + "gone" + Escape);                                      // and drops an inserted one
     T.Type("d1" + Enter);
     T.Type("9" + Enter);  // no line 9: the bell
     T.ReadUntil("3 WHERE ID = :ID");
@@ -260,7 +260,8 @@ TEST_F(TerminalFormTest, EveryScreenFitsEightyByTwentyFour) {
   // An entry carrying a terminal control sequence: it must not reach the screen.
   auto* List = Add<TListBox>(Form, &Form, "Entries", 80, 2);
   for (int I = 1; I <= 40; ++I) List->Items().Add("entry " + std::to_string(I) + (I == 5 ? "\x1b]0;owned\x07" : ""));
-  for (int I = 0; I < 30; ++I) Add<TCheckBox>(Form, &Form, "Check" + std::to_string(I), 100 + I, 10 + I)->SetCaption("c");
+  for (int I = 0; I < 30; ++I)
+    Add<TCheckBox>(Form, &Form, "Check" + std::to_string(I), 100 + I, 10 + I)->SetCaption("c");
   auto* Status = Add<TStatusBar>(Form, &Form, "ParmsBar", 400);
   Status->Panels() = {"Please select a Parameter from the list"};
   AddButtons(Form);

@@ -49,7 +49,8 @@ TCommand Parse(const std::string& Text) {
   std::string T = Trim(Text);
   TCommand C;
   std::size_t I = 0;
-  if (I < T.size() && std::isalpha(static_cast<unsigned char>(T[I]))) C.Letter = static_cast<char>(std::tolower(T[I++]));
+  if (I < T.size() && std::isalpha(static_cast<unsigned char>(T[I])))
+    C.Letter = static_cast<char>(std::tolower(T[I++]));
   while (I < T.size() && T[I] == ' ') ++I;
   std::string Digits = T.substr(I);
   if (Digits.empty()) {
@@ -451,12 +452,14 @@ TDesigner::TNext TDesigner::ShowRows(TDataSet& DataSet) {
     FConsole.Line(DataSet.Name() + ": the first rows" +
                   (Shown < Count ? " (" + std::to_string(Count - Shown) + " more columns not shown)" : ""));
     std::string Header;
-    for (std::size_t I = 0; I < Shown; ++I) Header += Column(Fields[static_cast<int>(I)]->DisplayName(), Width - 1) + " ";
+    for (std::size_t I = 0; I < Shown; ++I)
+      Header += Column(Fields[static_cast<int>(I)]->DisplayName(), Width - 1) + " ";
     FConsole.Line(Header);
     std::size_t Rows = 0;
     for (DataSet.First(); !DataSet.Eof() && Rows < RowsShown; DataSet.Next(), ++Rows) {
       std::string Line;
-      for (std::size_t I = 0; I < Shown; ++I) Line += Column(Fields[static_cast<int>(I)]->DisplayText(), Width - 1) + " ";
+      for (std::size_t I = 0; I < Shown; ++I)
+        Line += Column(Fields[static_cast<int>(I)]->DisplayText(), Width - 1) + " ";
       FConsole.Line(Line);
     }
     if (Rows == 0) FConsole.Line("  (no rows)");

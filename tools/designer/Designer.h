@@ -63,7 +63,7 @@ class TDesigner final : public zephrin::IFormDesigner {
   bool FModified = false;
   std::string FSavedText;  // the form file's text when it was last read or saved
   bool FEndOfInput = false;
-  std::size_t FPage = 0;   // page of the main screen's component list
+  std::size_t FPage = 0;  // page of the main screen's component list
 };
 
 }  // namespace designer
