@@ -49,6 +49,15 @@ void EditedParams(const TStrings& Memo, const TStrings& Old, TStrings& Edited) {
   }
 }
 
+// `TheDesigner` is kept while the editor is open; afterwards it is null
+// again, so that it never outlives the designer it names.
+struct TDesignerScope {
+  explicit TDesignerScope(IFormDesigner* Designer) { TheDesigner = Designer; }
+  TDesignerScope(const TDesignerScope&) = delete;
+  TDesignerScope& operator=(const TDesignerScope&) = delete;
+  ~TDesignerScope() { TheDesigner = nullptr; }
+};
+
 }  // namespace
 
 void TODBCDatabaseComponentEdit::Edit() { ExecuteVerb(0); }
@@ -56,7 +65,7 @@ void TODBCDatabaseComponentEdit::Edit() { ExecuteVerb(0); }
 void TODBCDatabaseComponentEdit::ExecuteVerb(int) {
   auto Form = std::make_unique<TDataBaseEditor>(Application);
   auto* Database = ObjectAs<TODBCDatabase>(Component());
-  TheDesigner = DesignerOf(Database);
+  const TDesignerScope Scope(DesignerOf(Database));
   Form->SetCaption(design_detail::QualifiedName(*Database) + " ODBCDataBase");
   Form->DSNChoice()->SetText(Database->DataSourceName());
   Form->LoginCheck()->SetChecked(Database->LoginPrompt());

@@ -12,7 +12,8 @@ class TODBCDatabase;
 
 /// The designer to tell after the database editor changed a database: the
 /// designer of the edited database's form, or null when the database is not
-/// owned by a form being designed. Set by the database's component editor.
+/// owned by a form being designed. Set by the database's component editor
+/// while its form is open, null otherwise.
 extern IFormDesigner* TheDesigner;
 
 /// The form. The group box `GroupBox1` "TODBCDatabase Options" holds the
