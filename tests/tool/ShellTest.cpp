@@ -256,6 +256,7 @@ TEST(ShellCommandLine, RefusesPasswordsAndIncompleteConnections) {
       {{"sql", "-c", "SELECT 1"}, "give --dsn NAME or --connect STRING"},
       {{"sql", "--dsn", "a", "--connect", "DRIVER=x"}, "excludes"},
       {{"export", "--dsn", "x", "--csv", "out.csv"}, "give a TABLE or --query SQL"},
+      {{"export", "--dsn", "x", "t", "--param", "a=1", "--csv", "out.csv"}, "--param goes with --query"},
       {{"browse", "--dsn", "x"}, "TABLE is required"},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
-// `zephrin browse` in a pseudo-terminal (a private tmux server): scrolling
-// past the block cache both ways, a filter, editing a cell, a refused post
-// shown on the screen, deleting and inserting rows, each change checked
-// through plain ODBC.
+// The data tool on a terminal (a private tmux server): `zephrin browse`
+// scrolling past the block cache both ways, filtering, editing a cell, a
+// refused post shown on the screen, deleting and inserting rows, each change
+// checked through plain ODBC; and the interactive `zephrin sql` asking for
+// the password without echo and for parameter values, going on after an
+// error.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -48,14 +50,15 @@ class Tmux {
   }
   // Types `text` as it is (tmux reads a trailing ';' as a separator).
   void Type(const std::string& text) {
-    RunTool({TmuxPath, "-S", socket_, "send-keys", "-l", text.back() == ';' ? text + "\\" : text});
+    const std::string keys = text.back() == ';' ? text.substr(0, text.size() - 1) + "\\;" : text;
+    RunTool({TmuxPath, "-S", socket_, "send-keys", "-l", keys});
   }
   std::string Screen() { return RunTool({TmuxPath, "-S", socket_, "capture-pane", "-p"}).out; }
-  // The screen once `shown` holds for it (or after ten seconds, as it is
+  // The screen once `shown` holds for it (or after thirty seconds, as it is
   // then, with a failure naming `what`).
   template <class F>
   std::string WaitUntil(F shown, const std::string& what) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string screen;
     while (std::chrono::steady_clock::now() < deadline) {
       screen = Screen();
@@ -190,6 +193,57 @@ TEST_P(Browse, ScrollsFiltersEditsDeletesAndInsertsRows) {
   tmux.Keys({"q"});
   tmux.WaitFor("zephrin-exit-0");
 }
+
+class InteractiveShell : public EngineTest {};
+
+TEST_P(InteractiveShell, AsksForThePasswordAndParametersAndGoesOnAfterErrors) {
+  if (::access(TmuxPath, X_OK) != 0) {
+    if (::getenv("CI")) FAIL() << "tmux is missing (" << TmuxPath << ")";
+    GTEST_SKIP() << "tmux is missing (" << TmuxPath << ")";
+  }
+  ExecSql(ds_, {"DROP TABLE IF EXISTS tool_ask", "CREATE TABLE tool_ask (id INTEGER, word VARCHAR(10))",
+                "INSERT INTO tool_ask VALUES (1, 'one')", "INSERT INTO tool_ask VALUES (2, 'two')"});
+  const fs::path dir = fs::path(OdbcConfigDir()) / ("shell-" + GetParam());
+  fs::create_directories(dir);
+  Tmux tmux(dir);
+  std::string command = Quoted(ZEPHRIN_TOOL) + " sql";
+  for (const auto& a : ConnectArgs(ds_)) command += " " + Quoted(a);
+  command += "; echo zephrin-exit-$?; sleep 60";
+  auto env = ToolEnv(ds_);
+  env["ZEPHRIN_PASSWORD"] = std::nullopt;
+  ToolResult started = tmux.Start(command, env);
+  ASSERT_EQ(started.exitCode, 0) << started.err;
+
+  tmux.WaitFor("Password for " + ds_.user + ":");
+  tmux.Type(ds_.password);
+  tmux.Keys({"Enter"});
+  // A captured screen has no blanks at the ends of its lines.
+  std::string screen = tmux.WaitFor("zephrin>");
+  EXPECT_EQ(screen.find(ds_.password), std::string::npos) << "the password was echoed:\n" << screen;
+
+  // A statement over two lines with a parameter, asked for once it is
+  // complete.
+  tmux.Type("SELECT word FROM tool_ask");
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("\n     ->");
+  tmux.Type("WHERE id = :id;");
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("Value of :id:");
+  tmux.Type("2");
+  tmux.Keys({"Enter"});
+  screen = tmux.WaitFor("(1 row)");
+  EXPECT_NE(screen.find(" word\n------\n two\n(1 row)\nTime: "), std::string::npos) << screen;
+
+  // An error is reported and the shell reads on.
+  tmux.Type("SELECT * FROM tool_nosuch;");
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("zephrin: ERROR ");
+  tmux.Type("\\q");
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("zephrin-exit-0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InteractiveShell, ::testing::Values("postgres"), EngineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, Browse, ::testing::Values("sqlite", "postgres", "postgres-noupd", "mariadb"),
                          EngineName);

@@ -320,6 +320,10 @@ void Browser::DrawTitle() {
 }
 
 void Browser::DrawRows() {
+  if (FFields.empty()) {
+    mvaddstr(2, 2, "The table has no column this browser can show.");
+    return;
+  }
   // The first column shown keeps the current column on screen.
   if (FCol < FFirstCol) FFirstCol = FCol;
   for (;;) {

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Export.Table.empty() && Export.Query.empty()) throw UsageError("give a TABLE or --query SQL");
+    if (!Export.Table.empty() && !ExportParams.empty()) throw UsageError("--param goes with --query");
     Export.Params = ParamMap(ExportParams);
     OpenDatabase(Db, Connection);
     ExportCsv(Db, Export);
