@@ -93,7 +93,7 @@ int RunSql(const ConnectOptions& Connection, const std::vector<std::string>& Com
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App App{"zephrin: an SQL shell, a table browser and a CSV export over ODBC"};
+  CLI::App App{"zephrin: an SQL shell, a table browser and a CSV export over ODBC", "zephrin"};
   App.require_subcommand(1);
   App.footer("The password comes from ZEPHRIN_PASSWORD or is asked for on the terminal.");
 
