@@ -1,7 +1,7 @@
 // The data tool on a terminal (a private tmux server): `zephrin browse`
 // scrolling past the block cache both ways, filtering, editing a cell, a
 // refused post shown on the screen, deleting and inserting rows, each change
-// checked through plain ODBC; and the interactive `zephrin sql` asking for
+// checked through plain ODBC, an order; and the interactive `zephrin sql` asking for
 // the password without echo and for parameter values, going on after an
 // error.
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ std::string WaitForCurrent(Tmux& tmux, const std::string& name) {
 
 class Browse : public EngineTest {};
 
-TEST_P(Browse, ScrollsFiltersEditsDeletesAndInsertsRows) {
+TEST_P(Browse, ScrollsFiltersOrdersEditsDeletesAndInsertsRows) {
   if (::access(TmuxPath, X_OK) != 0) {
     if (::getenv("CI")) FAIL() << "tmux is missing (" << TmuxPath << ")";
     GTEST_SKIP() << "tmux is missing (" << TmuxPath << ")";
@@ -147,6 +147,22 @@ TEST_P(Browse, ScrollsFiltersEditsDeletesAndInsertsRows) {
   EXPECT_TRUE(Shows(CurrentRow(screen), "row56")) << screen;
   EXPECT_TRUE(Shows(screen, "row60")) << screen;
   EXPECT_FALSE(Shows(screen, "row55")) << screen;
+
+  // An order on the server, one it refuses (the order stays), and none.
+  tmux.Keys({"o"});
+  tmux.WaitFor("Order (SQL columns");
+  tmux.Type("id DESC");
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("order: id DESC");
+  WaitForCurrent(tmux, "row60");
+  tmux.Keys({"o", "C-u"});
+  tmux.Type("no_such_column");
+  tmux.Keys({"Enter"});
+  screen = tmux.WaitFor("Invalid Expression in IndexParams");
+  EXPECT_NE(screen.find("order: id DESC"), std::string::npos) << screen;
+  tmux.Keys({"o", "C-u", "Enter"});
+  tmux.WaitFor("Order removed.");
+  WaitForCurrent(tmux, "row56");
 
   // One cell edited and posted.
   tmux.Keys({"Down", "Right", "Enter"});
