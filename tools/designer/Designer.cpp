@@ -119,19 +119,19 @@ TDesigner::TDesigner(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TDesigner::~TDesigner() { FForm.SetDesigner(nullptr); }
 
-std::string TDesigner::Title() const {
+std::string TDesigner::Title() {
   return "Zephrin Designer: " + FFileName + (FModified || FSavedText != ComponentsText() ? " (changed)" : "");
 }
 
-std::string TDesigner::ComponentsText() const {
+std::string TDesigner::ComponentsText() {
   try {
-    return ComponentsToText(const_cast<TForm&>(FForm));
+    return ComponentsToText(FForm);
   } catch (...) {
     return std::string(1, '\0');  // differs from any saved text
   }
 }
 
-bool TDesigner::IsModified() const { return FModified || FSavedText != ComponentsText(); }
+bool TDesigner::IsModified() { return FModified || FSavedText != ComponentsText(); }
 
 std::vector<const TClassInfo*> TDesigner::Palette() const {
   std::vector<const TClassInfo*> All;
@@ -394,7 +394,8 @@ TDesigner::TNext TDesigner::EditProperty(TComponent& Component, const TPropInfo&
 TDesigner::TNext TDesigner::ChooseValue(TPropertyEditor& Editor, const std::string& Title) {
   std::vector<std::string> Values;
   bool Listed = Guard([&] { Editor.GetValues([&Values](const std::string& V) { Values.push_back(V); }); });
-  TPropertyAttributes A = Editor.GetAttributes();
+  TPropertyAttributes A;
+  Guard([&] { A = Editor.GetAttributes(); });
   if (A.Contains(paSortList)) std::sort(Values.begin(), Values.end());
   const bool Typing = !A.Contains(paReadOnly);
   std::size_t Page = 0;

@@ -49,13 +49,13 @@ class TDesigner final : public zephrin::IFormDesigner {
   bool MayQuit();
   /// Whether the form differs from the file: an editor said so, or the
   /// form's text changed (not every editor tells its designer).
-  bool IsModified() const;
-  std::string ComponentsText() const;
+  bool IsModified();
+  std::string ComponentsText();
   /// Reads a line; none at the end of input, which ends every screen.
   std::optional<std::string> Ask(const std::string& Prompt);
   std::string NewName(const zephrin::TClassInfo& Class) const;
   std::vector<const zephrin::TClassInfo*> Palette() const;
-  std::string Title() const;
+  std::string Title();
 
   TConsole FConsole;
   std::string FFileName;
