@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,6 +75,9 @@ TEST(ThreadTest, ConnectingFromSeveralThreadsWhileSessionsComeAndGo) {
       TStringList Names;
       S->GetDSNNames(Names);
       S->Close();
+      // The session lock is not fair: a loop that takes it again at once
+      // can keep the other threads waiting for as long as it runs.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }));
   for (std::thread& T : Threads) T.join();
