@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "rtl/FormBuilding.h"
 #include "zephrin/rtl/Application.h"
 
 namespace zephrin {
@@ -11,26 +12,8 @@ namespace {
 
 constexpr int MaxCredentialLength = 31;
 
-template <class T>
-T* Make(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* C = new T(Form);  // owned by the form
-  C->SetName(Name);
-  C->SetParent(Parent);
-  C->SetBounds(Left, Top, Width, Height);
-  return C;
-}
-
-TLabel* MakeCaption(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, const char* Caption,
-                    TWinControl* FocusControl) {
-  auto* L = new TLabel(Form);
-  L->SetName(Name);
-  L->SetParent(Parent);
-  L->SetLeft(Left);
-  L->SetTop(Top);
-  L->SetCaption(Caption);
-  L->SetFocusControl(FocusControl);
-  return L;
-}
+using form_building::Make;
+using form_building::MakeLabel;
 
 }  // namespace
 
@@ -62,9 +45,9 @@ TODBCLoginDialog::TODBCLoginDialog(TComponent* AOwner) : TForm(AOwner) {
   FPassword->SetPasswordChar('*');
   FPassword->SetTabOrder(1);
 
-  MakeCaption(this, FMainPanel, "DatabaseLabel", 10, 6, "Database:", nullptr);
-  MakeCaption(this, FMainPanel, "UserNameLabel", 90, 35, "&User Name:", FUserName);
-  MakeCaption(this, FMainPanel, "PasswordLabel", 90, 87, "&Password:", FPassword);
+  MakeLabel(this, FMainPanel, "DatabaseLabel", 10, 6, "Database:", nullptr);
+  MakeLabel(this, FMainPanel, "UserNameLabel", 90, 35, "&User Name:", FUserName);
+  MakeLabel(this, FMainPanel, "PasswordLabel", 90, 87, "&Password:", FPassword);
 
   FOKButton = Make<TButton>(this, this, "OKButton", 109, 154, 75, 25);
   FOKButton->SetCaption("&OK");

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/rtl/Dialogs.h"
 #include "zephrin/rtl/Hyperlink.h"
 
 namespace zephrin {
 
-using design_detail::Make;
-using design_detail::MakeLabel;
+using form_building::Make;
+using form_building::MakeLabel;
 
 namespace {
 

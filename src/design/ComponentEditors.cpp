@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/UpdateSQL.h"
 #include "zephrin/design/DatabaseEditor.h"
@@ -66,7 +66,7 @@ void TODBCDatabaseComponentEdit::ExecuteVerb(int) {
   auto Form = std::make_unique<TDataBaseEditor>(Application);
   auto* Database = ObjectAs<TODBCDatabase>(Component());
   const TDesignerScope Scope(DesignerOf(Database));
-  Form->SetCaption(design_detail::QualifiedName(*Database) + " ODBCDataBase");
+  Form->SetCaption(form_building::QualifiedName(*Database) + " ODBCDataBase");
   Form->DSNChoice()->SetText(Database->DataSourceName());
   Form->LoginCheck()->SetChecked(Database->LoginPrompt());
   ShownParams(*Database->Params(), Form->ParamsMemo()->Lines());

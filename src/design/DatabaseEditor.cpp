@@ -1,14 +1,14 @@
 // The database editor form.
 #include "zephrin/design/DatabaseEditor.h"
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
 
 namespace zephrin {
 
-using design_detail::Make;
-using design_detail::MakeLabel;
+using form_building::Make;
+using form_building::MakeLabel;
 
 IFormDesigner* TheDesigner = nullptr;
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/components/Params.h"
 #include "zephrin/components/Query.h"
 #include "zephrin/components/StoredProc.h"
@@ -12,8 +12,8 @@
 
 namespace zephrin {
 
-using design_detail::Make;
-using design_detail::MakeLabel;
+using form_building::Make;
+using form_building::MakeLabel;
 
 namespace {
 

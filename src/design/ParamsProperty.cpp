@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/components/Params.h"
 #include "zephrin/components/Query.h"
 #include "zephrin/components/StoredProc.h"
@@ -16,7 +16,7 @@ namespace {
 // Shows `Form` on the working parameters `Work` and, on OK, copies them back
 // into `Target`; true when it did.
 bool EditCopy(TParamsEditForm& Form, const TComponent& Component, TODBCParams& Work, TODBCParams& Target) {
-  Form.SetCaption(design_detail::QualifiedName(Component) + " Parameters");
+  Form.SetCaption(form_building::QualifiedName(Component) + " Parameters");
   if (Work.Count() > 0) {
     Form.ParamsList()->SetEnabled(true);
     Form.TypeChoice()->SetEnabled(true);

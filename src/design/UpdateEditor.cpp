@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "FormBuilding.h"
+#include "rtl/FormBuilding.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Query.h"
 #include "zephrin/components/Table.h"
@@ -14,8 +14,8 @@
 
 namespace zephrin {
 
-using design_detail::Make;
-using design_detail::MakeLabel;
+using form_building::Make;
+using form_building::MakeLabel;
 
 namespace {
 

@@ -1,11 +1,11 @@
-// Private to the design layer: making the controls of an editor form in code.
+// Private to the library: making the controls of a form in code.
 #pragma once
 
 #include <string>
 
 #include "zephrin/rtl/Forms.h"
 
-namespace zephrin::design_detail {
+namespace zephrin::form_building {
 
 /// A control of class `T` owned by `Form`, inside `Parent`, at the given
 /// bounds.
@@ -18,15 +18,17 @@ T* Make(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top, i
   return C;
 }
 
-/// A label sized to its caption, owned by `Form`, inside `Parent`.
+/// A label sized to its caption, owned by `Form`, inside `Parent`; its
+/// accelerator focuses `FocusControl` (null: none).
 inline TLabel* MakeLabel(TForm* Form, TWinControl* Parent, const char* Name, int Left, int Top,
-                         const std::string& Caption) {
+                         const std::string& Caption, TWinControl* FocusControl = nullptr) {
   auto* L = new TLabel(Form);
   L->SetName(Name);
   L->SetParent(Parent);
   L->SetLeft(Left);
   L->SetTop(Top);
   L->SetCaption(Caption);
+  L->SetFocusControl(FocusControl);
   return L;
 }
 
@@ -37,4 +39,4 @@ inline std::string QualifiedName(const TComponent& Component) {
   return (Owner != nullptr ? Owner->Name() : std::string()) + "." + Component.Name();
 }
 
-}  // namespace zephrin::design_detail
+}  // namespace zephrin::form_building
