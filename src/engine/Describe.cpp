@@ -129,7 +129,15 @@ struct TColumnKind {
   bool BigInt = false;
   // A character column declared DECIMAL or NUMERIC (SQLite).
   bool DeclaredDecimal = false;
+  // A type without a field of its own (a GUID, an interval), read as the
+  // driver's text of it.
+  bool ReadAsText = false;
 };
+
+// Types that have no field class but a text every driver can give.
+bool IsTextReadable(SQLSMALLINT Type) {
+  return Type == SQL_GUID || (Type >= SQL_INTERVAL_YEAR && Type <= SQL_INTERVAL_MINUTE_TO_SECOND);
+}
 
 // Whether the connection's data source stores any value in any column
 // whatever its declared type, so that an integer column may hold 64-bit
@@ -172,6 +180,13 @@ TColumnKind ClassifyColumn(TAttributeReader& Reader, SQLUSMALLINT N, TColumnDesc
   }
   K.Class = FieldClassOf(MapType, K.SubClass);
   K.Buffer = BufferTypeOf(MapType);
+  if (K.Class == fcUNKNOWN && IsTextReadable(MapType)) {
+    // Without this the column would have no field and be left out of the
+    // dataset (psqlODBC's uuid and interval columns).
+    K.ReadAsText = true;
+    K.Class = fcZSTRING;
+    K.Buffer = SQL_C_CHAR;
+  }
   if (K.BigInt) {
     // A 64-bit integer has no field class of its own: it is read and
     // written as its exact decimal text, up to 20 characters with sign.
@@ -231,6 +246,9 @@ void SizeTextOrBytes(TAttributeReader& Reader, SQLUSMALLINT N, const TColumnKind
   SQLLEN Length;
   if (K.BigInt) {
     Length = 20;
+  } else if (K.ReadAsText) {
+    // The length of such a type counts its fields, not its characters.
+    Length = Reader.Number(N, SQL_DESC_DISPLAY_SIZE, false);
   } else if (K.Unicode || K.Class == fcZSTRING) {
     // Text read as 8-bit text takes up to 4 bytes per character. Drivers
     // that report the declared length in octets (SQLite) store that many

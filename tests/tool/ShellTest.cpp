@@ -75,6 +75,22 @@ TEST_P(Shell, PrintsResultsAsTableCsvAndJson) {
   }
 }
 
+// Dates and times are written as the engines' clients write them, whatever
+// the display settings: a timestamp keeps its time at midnight, and a
+// fraction of a second is shown (to the millisecond) only when there is one.
+TEST_P(Shell, WritesDatesAndTimesInIsoForm) {
+  ExecSql(ds_, {"DROP TABLE IF EXISTS tool_times",
+                "CREATE TABLE tool_times (id INTEGER PRIMARY KEY, d DATE, t TIME, ts TIMESTAMP NULL)",
+                "INSERT INTO tool_times VALUES (1, '2024-02-29', '23:59:59', '2024-01-01 00:00:00')",
+                "INSERT INTO tool_times VALUES (2, '0001-01-01', '00:00:00', '2024-02-29 13:45:59')"});
+  ToolResult r = Zephrin("sql", ds_, {"--csv", "-c", "SELECT id, d, t, ts FROM tool_times ORDER BY id"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "id,d,t,ts\n"
+            "1,2024-02-29,23:59:59,2024-01-01 00:00:00\n"
+            "2,0001-01-01,00:00:00,2024-02-29 13:45:59\n");
+}
+
 TEST_P(Shell, RunsAScriptWithParametersAndTransactions) {
   ExecSql(ds_, {"DROP TABLE IF EXISTS tool_script",
                 "CREATE TABLE tool_script (id INTEGER PRIMARY KEY, note VARCHAR(40))"});
@@ -241,6 +257,24 @@ TEST_P(Shell, ParametersTakeGivenValuesAndRefuseMissingOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Shell, ::testing::Values("sqlite", "postgres", "mariadb"), EngineName);
+// PostgreSQL's uuid and interval columns have no field type of their own:
+// they are read as the driver's text instead of being left out, and a
+// fraction of a second is kept.
+TEST(PostgresShell, ShowsUuidIntervalAndFractionsOfSeconds) {
+  const DataSource ds = SourceFor("postgres");
+  ZEPHRIN_REQUIRE_SERVER(ds);
+  ExecSql(ds, {"DROP TABLE IF EXISTS tool_pg_types",
+               "CREATE TABLE tool_pg_types (id INTEGER PRIMARY KEY, u UUID, iv INTERVAL, ts TIMESTAMP(3), t TIME(3))",
+               "INSERT INTO tool_pg_types VALUES (1, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '1 day 02:03:04.5', "
+               "'2024-02-29 13:45:59.123', '23:59:59.5')"});
+  ToolResult r = Zephrin("sql", ds, {"--csv", "-c", "SELECT id, u, iv, ts, t FROM tool_pg_types"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // psqlODBC writes a GUID in capitals.
+  EXPECT_EQ(r.out,
+            "id,u,iv,ts,t\n"
+            "1,A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11,1 day 02:03:04.5,2024-02-29 13:45:59.123,23:59:59.5\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerShell, ::testing::Values("postgres", "mariadb"), EngineName);
 
 // The command line, without any server.

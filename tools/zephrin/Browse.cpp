@@ -148,8 +148,8 @@ int NaturalWidth(const TField* F) {
     case ftBCD:
     case ftFMTBcd: return 14;
     case ftDate: return 10;
-    case ftTime: return 8;
-    case ftDateTime: return 19;
+    case ftTime: return 12;  // with milliseconds
+    case ftDateTime: return 23;
     case ftBytes:
     case ftVarBytes: return 2 + 2 * F->Size();
     default: return 20;

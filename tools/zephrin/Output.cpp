@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include "zephrin/components/DataSet.h"
@@ -16,6 +17,7 @@
 #include "zephrin/db/NumericFields.h"
 #include "zephrin/db/StringField.h"
 #include "zephrin/engine/Cursor.h"
+#include "zephrin/rtl/DateTime.h"
 
 namespace zephrin::tool {
 
@@ -203,8 +205,40 @@ std::int64_t WriteJson(TDataSet& D, FdWriter& W) {
 
 }  // namespace
 
+namespace {
+
+// ISO 8601 as the engines' own clients write it: the date, the time with its
+// fraction of a second when there is one, both for a timestamp (also at
+// midnight), whatever the display format settings say.
+std::string IsoDate(TDateTime Value) {
+  int Year = 0, Month = 0, Day = 0;
+  DecodeDate(Value, Year, Month, Day);
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%04d-%02d-%02d", Year, Month, Day);
+  return Text;
+}
+
+std::string IsoTime(TDateTime Value) {
+  int Hour = 0, Min = 0, Sec = 0, MSec = 0;
+  DecodeTime(Value, Hour, Min, Sec, MSec);
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%02d:%02d:%02d.%03d", Hour, Min, Sec, MSec);
+  std::string S = Text;
+  while (S.back() == '0') S.pop_back();
+  if (S.back() == '.') S.pop_back();
+  return S;
+}
+
+}  // namespace
+
 std::optional<std::string> FieldText(TField* Field) {
   if (Field->IsNull()) return std::nullopt;
+  switch (Field->DataType()) {
+    case ftDate: return IsoDate(Field->AsDateTime());
+    case ftTime: return IsoTime(Field->AsDateTime());
+    case ftDateTime: return IsoDate(Field->AsDateTime()) + " " + IsoTime(Field->AsDateTime());
+    default: break;
+  }
   if (IsByteField(Field->DataType())) return Hex(Field->AsString());
   return Field->AsString();
 }
