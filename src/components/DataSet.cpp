@@ -180,6 +180,10 @@ void TODBCDataSet::InternalInitFieldDefs() {
     AddFieldDesc(FCursor->Column(I), false, I + 1, FCursor->ColumnName(I));
 }
 
+namespace {
+constexpr int SinglePrecisionDigits = 7;
+}  // namespace
+
 void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, int FieldNo,
                                 const std::string& ColumnName) {
   const std::string Base = ColumnName.empty() ? std::string(Descriptor.Name()) : ColumnName;
@@ -210,6 +214,10 @@ void TODBCDataSet::AddFieldDesc(const TColumnDesc& Descriptor, bool Required, in
   if (Type == ftUnknown) return;
   TFieldDef* Def = FieldDefs().AddFieldDef(FieldName, Type, Size, Required, FieldNo);
   if (Type == ftBCD) Def->SetPrecision(Descriptor.Units());
+  // A single-precision column holds about 7 significant digits: shown with
+  // more, its value read as a double has digits the column never stored
+  // (MariaDB's FLOAT 1.1 would read 1.10000002384186).
+  if (Type == ftFloat && Descriptor.SqlType() == SQL_REAL) Def->SetPrecision(SinglePrecisionDigits);
   // The units of a decimal column bound as text are its precision and room
   // for a sign, a point, a leading zero and the terminator.
   if (Type == ftFMTBcd) Def->SetPrecision(std::max(Descriptor.Units() - 4, 1));

@@ -61,6 +61,8 @@ TField* TFieldDef::CreateField(TComponent* Owner, TDataSet* DataSet) const {
     }
     if (FDataType == ftBCD && FPrecision > 0) static_cast<TBCDField*>(Field)->SetPrecision(FPrecision);
     if (FDataType == ftFMTBcd && FPrecision > 0) static_cast<TFMTBCDField*>(Field)->SetPrecision(FPrecision);
+    if (FDataType == ftFloat && FPrecision > 0)
+      if (auto* Float = dynamic_cast<TFloatField*>(Field)) Float->SetPrecision(FPrecision);
     Field->SetFieldName(FName);
     Field->SetRequired(FRequired);
     if (FInternalCalcField) Field->SetFieldKind(fkInternalCalc);

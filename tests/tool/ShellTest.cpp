@@ -168,6 +168,19 @@ TEST_P(Shell, StopsAtTheFirstErrorWithTheServersStateAndText) {
 // Engines with a log-on.
 class ServerShell : public EngineTest {};
 
+// A single-precision column shows the digits it holds, not those of its
+// value widened to a double (MariaDB's connector hands 1.1f over as
+// 1.10000002384186).
+TEST_P(ServerShell, SinglePrecisionColumnsShowTheirOwnDigits) {
+  const std::string single = GetParam() == "mariadb" ? "FLOAT" : "REAL";
+  ExecSql(ds_, {"DROP TABLE IF EXISTS tool_single",
+                "CREATE TABLE tool_single (id INTEGER PRIMARY KEY, f " + single + ", d DOUBLE PRECISION)",
+                "INSERT INTO tool_single VALUES (1, 1.1, 0.1)", "INSERT INTO tool_single VALUES (2, 1234.5, 1.23456789)"});
+  ToolResult r = Zephrin("sql", ds_, {"--csv", "-c", "SELECT id, f, d FROM tool_single ORDER BY id"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "id,f,d\n1,1.1,0.1\n2,1234.5,1.23456789\n");
+}
+
 TEST_P(ServerShell, AWrongPasswordFailsWithTheLogOnError) {
   // psqlODBC passes the server's sentence on; for MariaDB's rejection
   // (28000) the database raises its own log-on text.
