@@ -15,6 +15,7 @@ struct TSpan {
   TConnectionEntry Entry;
   std::size_t Begin = 0;  // first character of the entry
   std::size_t End = 0;    // one past its last character (the ";" or the end)
+  bool Unclosed = false;  // a braced value that the text ends inside
 };
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
@@ -61,6 +62,7 @@ std::vector<TSpan> ReadSpans(const std::string& Text) {
       if (Open < N && Text[Open] == '{') {
         // A braced value: "}}" is one "}", a lone "}" closes it.
         I = Open + 1;
+        S.Unclosed = true;
         while (I < N) {
           if (Text[I] == '}') {
             if (I + 1 < N && Text[I + 1] == '}') {
@@ -69,6 +71,7 @@ std::vector<TSpan> ReadSpans(const std::string& Text) {
               continue;
             }
             ++I;
+            S.Unclosed = false;
             break;
           }
           S.Entry.Value.push_back(Text[I++]);
@@ -91,8 +94,9 @@ std::vector<TSpan> ReadSpans(const std::string& Text) {
 }
 
 // Appends to `Out` the entries of `Text` for which `Keep` holds, as
-// written, joined by ";". The values read on the way are wiped: one of them
-// may be a password.
+// written, joined by ";". A braced value that the text left open is closed,
+// so that what the caller appends after it is not read as part of it. The
+// values read on the way are wiped: one of them may be a password.
 template <class TKeep>
 void AppendKept(std::string& Out, const std::string& Text, TKeep&& Keep) {
   std::vector<TSpan> Spans = ReadSpans(Text);
@@ -100,6 +104,7 @@ void AppendKept(std::string& Out, const std::string& Text, TKeep&& Keep) {
     if (Keep(S.Entry.Key)) {
       if (!Out.empty()) Out.push_back(';');
       Out.append(Text, S.Begin, S.End - S.Begin);
+      if (S.Unclosed) Out.push_back('}');
     }
     Wipe(S.Entry.Value);
   }

@@ -61,6 +61,7 @@ TEST(ConnectionStringTest, PasswordEntriesAreTakenOutOthersKeptAsWritten) {
             "DRIVER={A;B};Server=db");
   EXPECT_EQ(ConnectionStringWithoutPassword("PWD={never;closed"), "");
   EXPECT_EQ(ConnectionStringWithoutPassword("DSN=Sales"), "DSN=Sales");
+  EXPECT_EQ(ConnectionStringWithoutPassword("PWD=x;DRIVER={open"), "DRIVER={open}");
 }
 
 TEST(ConnectionStringTest, LogOnReplacesTheTextsOwnEntriesWhenGiven) {
@@ -78,6 +79,10 @@ TEST(ConnectionStringTest, LogOnReplacesTheTextsOwnEntriesWhenGiven) {
       {"DRIVER=x", "me", "p;UID=root", "DRIVER=x;UID=me;PWD={p;UID=root}"},
       {"DRIVER=x", "a}b", "c}", "DRIVER=x;UID={a}}b};PWD={c}}}"},
       {"", "me", "pw", "UID=me;PWD=pw"},
+      // A brace the text leaves open is closed before the log-on, which
+      // would otherwise be read as part of that value.
+      {"DRIVER={never closed", "me", "pw", "DRIVER={never closed};UID=me;PWD=pw"},
+      {"DRIVER={a}}", "me", "pw", "DRIVER={a}}};UID=me;PWD=pw"},
   };
   for (const auto& C : Cases) {
     const std::string Result = ConnectionStringWithLogOn(C.Text, C.User, C.Password);

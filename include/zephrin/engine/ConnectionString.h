@@ -40,14 +40,17 @@ bool IsPasswordKey(const std::string& Key);
 /// Whether `Key` names a user name entry ("UID", "USER" or "USERNAME").
 bool IsUserNameKey(const std::string& Key);
 
-/// `Text` without its password entries; every other entry stays as written.
+/// `Text` without its password entries; every other entry stays as written
+/// (a braced value that the text leaves open is closed).
 std::string ConnectionStringWithoutPassword(const std::string& Text);
 
 /// `Text` with a log-on: a non-empty `UserName` replaces the user name
 /// entries of the text with "UID=<name>", a non-empty `Password` its
 /// password entries with "PWD=<password>", both quoted with
 /// `QuoteConnectionValue`. An empty one leaves the text's entries as they
-/// are. The result holds the password: the caller overwrites it after use.
+/// are. A braced value that the text leaves open is closed first, so that
+/// the log-on cannot be read as part of it. The result holds the password:
+/// the caller overwrites it after use.
 std::string ConnectionStringWithLogOn(const std::string& Text, const std::string& UserName,
                                       const std::string& Password);
 
