@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,8 +17,19 @@
 #include "zephrin/components/DataSet.h"
 #include "zephrin/components/Database.h"
 #include "zephrin/components/Session.h"
+#include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin::test {
+
+// The message of the library's exception that `F` raises, or "(no error)".
+inline std::string ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return "(no error)";
+}
 
 // A dataset that holds its database through the usage flags only; its
 // `Disconnect` records the order in which the database lets go of it.

@@ -35,14 +35,7 @@ using test::DriverConnectionString;
 using test::ForEachSource;
 using test::SessionLockFree;
 
-std::string ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 // The cursor mode each kind of data source connects in.
 TCursorMode ExpectedMode(const DataSource& Ds) {

@@ -27,14 +27,7 @@ using test::DataSource;
 using test::SessionLockFree;
 using test::TUsageDataSet;
 
-std::string ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(DatabaseTest, OpenWithoutDataSourceNameDoesNothing) {
   TODBCDatabase Db(nullptr);

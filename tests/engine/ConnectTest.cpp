@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "LiveConnection.h"
 #include "support/TestSupport.h"
 #include "zephrin/engine/Connect.h"
 #include "zephrin/engine/Diagnostics.h"
@@ -15,17 +16,7 @@ namespace {
 
 using test::DataSource;
 
-// An environment for one test, released at the end.
-struct Environment {
-  SQLHENV Env = SQL_NULL_HENV;
-  Environment() {
-    test::EnsureOdbcConfig();
-    AllocEnvironment(Env);
-  }
-  ~Environment() {
-    if (Env != SQL_NULL_HENV) FreeEnvironment(Env);
-  }
-};
+using test::Environment;
 
 // Connects to `ds` and returns the cursor mode; disconnects again.
 TCursorMode ConnectedMode(const DataSource& ds) {

@@ -7,6 +7,7 @@
 
 #include "support/DriverConnectionString.h"
 #include "support/OdbcRecorder.h"
+#include "LiveConnection.h"
 #include "support/TestSupport.h"
 #include "zephrin/engine/Connect.h"
 #include "zephrin/engine/ConnectionString.h"
@@ -20,16 +21,7 @@ namespace {
 using test::DataSource;
 using test::DriverConnectionString;
 
-struct Environment {
-  SQLHENV Env = SQL_NULL_HENV;
-  Environment() {
-    test::EnsureOdbcConfig();
-    AllocEnvironment(Env);
-  }
-  ~Environment() {
-    if (Env != SQL_NULL_HENV) FreeEnvironment(Env);
-  }
-};
+using test::Environment;
 
 void Release(SQLHDBC& Dbc) {
   if (Dbc == SQL_NULL_HDBC) return;

@@ -13,6 +13,20 @@
 
 namespace zephrin::test {
 
+// An environment for one test, released at the end.
+struct Environment {
+  SQLHENV Env = SQL_NULL_HENV;
+  Environment() {
+    EnsureOdbcConfig();
+    AllocEnvironment(Env);
+  }
+  ~Environment() {
+    if (Env != SQL_NULL_HENV) FreeEnvironment(Env);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+};
+
 class LiveConnection {
  public:
   explicit LiveConnection(const DataSource& Ds) {
