@@ -24,6 +24,7 @@
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
+#include "zephrin/engine/Transactions.h"
 
 namespace zephrin {
 
@@ -205,15 +206,26 @@ bool TODBC::ChangesThroughCursor(TRowPlace Place) {
 
 // In manual-commit mode, makes sure the transaction has begun before the
 // cursor changes a row, for a driver that otherwise makes the change outside
-// it (SQLite): one of its statements begins it.
+// it (SQLite): one of its statements begins it. Once begun, it stays open
+// until a transaction boundary is crossed, so the statement runs once per
+// transaction, not once per change.
 void TODBC::BeginBeforeCursorChange() {
   if (!FCursorChangesSkipBegin) return;
+  const std::uint64_t Boundaries = TransactionBoundaries();
+  if (Boundaries == FTransactionBegunAt) return;
   SQLUINTEGER AutoCommit = SQL_AUTOCOMMIT_ON;
   const SQLRETURN Rc = SQLGetConnectAttr(FConnection, SQL_ATTR_AUTOCOMMIT, &AutoCommit, sizeof AutoCommit, nullptr);
   if (!Succeeded(Rc) || AutoCommit != SQL_AUTOCOMMIT_OFF) return;
   const SQLHSTMT Statement = Prepared(FBeginStatement, "SELECT 1");
   RunPrepared(FBeginStatement);
   SQLFreeStmt(Statement, SQL_CLOSE);
+  FTransactionBegunAt = Boundaries;
+}
+
+// A failed change may have ended the transaction on the server's side (a
+// busy or full database rolls it back): the next change begins one anew.
+void TODBC::ForgetBegunTransactionOnFailure(SQLRETURN Rc) noexcept {
+  if (!Succeeded(Rc)) FTransactionBegunAt = NoTransactionBegun;
 }
 
 // Makes the driver's row at 1-based result position `Position` the cursor's
@@ -325,6 +337,7 @@ SQLRETURN TODBC::InsertThroughCursor(const unsigned char* Record) {
   TFinally Release([this] { ReleaseChangeBindings(); });
   BindRowForChange(FRowBuffer.data(), TChange::Insert, Current);
   const SQLRETURN Rc = SQLBulkOperations(FStatement, SQL_ADD);
+  ForgetBegunTransactionOnFailure(Rc);
   Strict(Rc, SQL_HANDLE_STMT, FStatement, "SQLBulkOperations");
   return Rc;
 }
@@ -337,6 +350,7 @@ SQLRETURN TODBC::UpdateThroughCursor(std::int32_t Position, const unsigned char*
   TFinally Release([this] { ReleaseChangeBindings(); });
   BindRowForChange(FRowBuffer.data(), TChange::Update, Current);
   const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE);
+  ForgetBegunTransactionOnFailure(Rc);
   CheckCursorChange(Rc, FStatement, "SQLSetPos");
   return Rc;
 }
@@ -348,6 +362,7 @@ SQLRETURN TODBC::DeleteThroughCursor(std::int32_t Position) {
   TFinally Release([this] { ReleaseChangeBindings(); });
   BindRowForChange(FRowBuffer.data(), TChange::Delete, Current);
   const SQLRETURN Rc = SQLSetPos(FStatement, 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
+  ForgetBegunTransactionOnFailure(Rc);
   CheckCursorChange(Rc, FStatement, "SQLSetPos");
   return Rc;
 }

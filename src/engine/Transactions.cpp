@@ -1,9 +1,28 @@
 // Starting and ending transactions.
 #include "zephrin/engine/Transactions.h"
 
+#include <atomic>
+
 #include "zephrin/engine/Diagnostics.h"
 
 namespace zephrin {
+
+namespace {
+
+std::atomic<std::uint64_t> Boundaries{0};
+
+// Counts a boundary when the call that may have crossed it returns, failed
+// or not: a failed commit may still have ended the transaction.
+struct TCountBoundary {
+  TCountBoundary() = default;
+  TCountBoundary(const TCountBoundary&) = delete;
+  TCountBoundary& operator=(const TCountBoundary&) = delete;
+  ~TCountBoundary() { Boundaries.fetch_add(1, std::memory_order_relaxed); }
+};
+
+}  // namespace
+
+std::uint64_t TransactionBoundaries() noexcept { return Boundaries.load(std::memory_order_relaxed); }
 
 SQLUINTEGER IsolationLevel(ODBCXType Level) {
   switch (Level) {
@@ -21,6 +40,7 @@ SQLUINTEGER ChooseIsolation(ODBCXType Requested, SQLUINTEGER Options, SQLUINTEGE
 }
 
 SQLRETURN StartTran(SQLHDBC Dbc, ODBCXType Isolation) {
+  const TCountBoundary Count;
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT);
   CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLEndTran");
 
@@ -49,11 +69,13 @@ SQLRETURN EndTran(SQLHDBC Dbc, ODBCXEnd XEnd) {
     case xendABORT: Completion = SQL_ROLLBACK; break;
     default: return -1;
   }
+  const TCountBoundary Count;
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, Completion);
   return CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLEndTran");
 }
 
 SQLRETURN SetAutoCommit(SQLHDBC Dbc, bool On) {
+  const TCountBoundary Count;
   SQLULEN Value = On ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
   SQLRETURN rc = SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(Value), 0);
   return CheckResult(rc, SQL_HANDLE_DBC, Dbc, "SQLSetConnectAttr");

@@ -359,6 +359,39 @@ TEST(EditTest, RollbackUndoesAndCommitKeepsTheChanges) {
   });
 }
 
+// One open table through several transactions: each begins anew, so the
+// changes of the second are undone with it, those of the first and third
+// are kept, and a change between transactions is kept at once.
+TEST(EditTest, EachTransactionOfAnOpenTableHoldsItsOwnChanges) {
+  ForEachSource([](const DataSource& Ds) {
+    MakeEditTable(Ds, "edit_trans_seq", 5);
+    TableOn T(Ds, "edit_trans_seq");
+    T.Table->Open();
+    auto Rename = [&](int Id, const char* Name) {
+      MoveToId(*T.Table, Id);
+      T.Table->Edit();
+      T.Table->FieldByName("name")->SetAsString(Name);
+      T.Table->Post();
+    };
+    T.Db->StartTransaction();
+    Rename(1, "first");
+    T.Db->Commit();
+    T.Db->StartTransaction();
+    Rename(2, "undone");
+    Rename(3, "undone");
+    MoveToId(*T.Table, 4);
+    T.Table->Delete();
+    T.Db->Rollback();
+    Rename(5, "outside");
+    T.Db->StartTransaction();
+    Rename(1, "third");
+    T.Db->Commit();
+    EXPECT_EQ(ServerIds(Ds, "edit_trans_seq"), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_trans_seq ORDER BY id"),
+              (Rows{{"third"}, {"name2"}, {"name3"}, {"name4"}, {"outside"}}));
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -117,7 +117,10 @@ class TODBCDatabase : public TComponent {
   /// Moves the closed database to `Value` (null: the default session).
   void SetSession(TODBCSession* Value);
 
-  /// The connection handle; null while closed.
+  /// The connection handle; null while closed. End transactions with
+  /// `Commit` and `Rollback`, not with `SQLEndTran` on the handle: on SQLite
+  /// an open table begins a transaction once and counts on it until the
+  /// library ends it.
   SQLHDBC Handle() const { return FHandle; }
   /// Adopts a connected handle (closing the present connection first); it is
   /// disconnected and released by the next `Close`. The cursor mode is

@@ -416,6 +416,7 @@ class TODBC {
   void ForgetDeletedRow(TRowPlace Place, std::int16_t Row, bool ShownByDriver);
   bool ChangesThroughCursor(TRowPlace Place);
   void BeginBeforeCursorChange();
+  void ForgetBegunTransactionOnFailure(SQLRETURN Rc) noexcept;
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -497,6 +498,12 @@ class TODBC {
   TOwnStatement FDeleteStatement;
   TOwnStatement FCountStatement;
   TOwnStatement FBeginStatement;
+  // `TransactionBoundaries()` as it was when `FBeginStatement` began the
+  // connection's transaction; `NoTransactionBegun` until then and after a
+  // change through the cursor failed. Equal to the present count, the
+  // transaction is still open and needs no new beginning.
+  static constexpr std::uint64_t NoTransactionBegun = ~std::uint64_t{0};
+  std::uint64_t FTransactionBegunAt = NoTransactionBegun;
 
   // --- Binding and the ODBC cursor's own position -----------------------
   // One length/indicator variable per column, bound with the columns.

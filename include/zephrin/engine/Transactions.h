@@ -6,6 +6,8 @@
 // with `EndTran` (commit or roll back) followed by `SetAutoCommit(Dbc, true)`.
 #pragma once
 
+#include <cstdint>
+
 #include "zephrin/engine/Odbc.h"
 #include "zephrin/engine/SqlTypes.h"
 
@@ -38,6 +40,14 @@ bool ConnectionDead(SQLHDBC Dbc);
 /// Switches the connection's autocommit on or off; a failure raises
 /// `EODBCError`.
 SQLRETURN SetAutoCommit(SQLHDBC Dbc, bool On);
+
+/// A count of the transaction boundaries crossed through `StartTran`,
+/// `EndTran` and `SetAutoCommit` on any connection of the process, failed
+/// calls included. While it stays the same, a transaction that one of the
+/// engine's statements began is still open; a cursor uses that to begin one
+/// only once (`TODBC`). Transactions ended with ODBC calls made past these
+/// functions are not counted.
+std::uint64_t TransactionBoundaries() noexcept;
 
 /// What a commit or roll back does to the open cursors of the connection
 /// (`SQL_CURSOR_COMMIT_BEHAVIOR` / `SQL_CURSOR_ROLLBACK_BEHAVIOR`):
