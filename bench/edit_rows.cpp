@@ -23,6 +23,14 @@
 //             once per row; autocommit off, one commit at the end;
 //   floor     the prepared searched statements alone, with no cursor: what
 //             the driver and server themselves cost for the changes;
+//   guarded   where the dataset changes rows by statements (PostgreSQL in
+//             both modes: a failed change through psqlODBC's cursor loses the
+//             transaction; MariaDB), the floor of the statements it runs: an
+//             update setting every column and a delete, both finding the row
+//             by its key and by the old values of its other columns (IS NULL
+//             for a null), which keeps a change from overwriting another
+//             connection's; n/a for inserts, which have no condition, and on
+//             SQLite, whose rows change through the cursor;
 //   pyodbc    Debian's python3-pyodbc executing the same prepared UPDATE,
 //             INSERT or DELETE once per row and committing once (texts
 //             sent as UTF-8 SQL_C_CHAR, which the ANSI psqlODBC driver
@@ -38,7 +46,7 @@
 // floor, pyodbc/<op> sets pyodbc against the dataset.
 //
 //   edit_rows [--rows N] [--repeat N] [--engines sqlite,postgres,postgres-noupd,mariadb]
-//             [--ops update,insert,delete] [--ways dataset,raw,floor,pyodbc]
+//             [--ops update,insert,delete] [--ways dataset,raw,floor,guarded,pyodbc]
 //             (all by default; 10,000 rows)
 //
 // Servers: scripts/servers start (the tests' private configuration is used;
@@ -402,6 +410,48 @@ double EditFloor(RawConnection& Conn, TOp Op, long Rows) {
   return Seconds(Start);
 }
 
+// The guarded floor: for the keys 0 to Rows - 1, the update or delete the
+// dataset runs in cmPositionedSql, as prepared statements (one for a null
+// `opt`, one for a value), with no cursor.
+double EditGuarded(RawConnection& Conn, TOp Op, long Rows) {
+  const std::string T = Table;
+  const std::string Head = Op == TOp::Update ? "UPDATE " + T + " SET id = ?, name = ?, amount = ?, d = ?, opt = ? WHERE "
+                                             : "DELETE FROM " + T + " WHERE ";
+  const std::string Condition = "id = ? AND name = ? AND amount = ? AND d = ? AND opt ";
+  RawStatement WithOpt(Conn.Dbc), NullOpt(Conn.Dbc);
+  RawRow New, Old;
+  auto Prepare = [&](const RawStatement& C, bool OptNull) {
+    C.Check(SQLPrepare(C.S, Text(Head + Condition + (OptNull ? "IS NULL" : "= ?")), SQL_NTS), "prepare");
+    SQLUSMALLINT N = 0;
+    auto Bind = [&](SQLSMALLINT CType, SQLSMALLINT SqlType, SQLULEN Size, SQLSMALLINT Digits, void* Data,
+                    SQLLEN Length, SQLLEN* Ind) {
+      C.Check(SQLBindParameter(C.S, ++N, SQL_PARAM_INPUT, CType, SqlType, Size, Digits, Data, Length, Ind), "bind");
+    };
+    auto BindRow = [&](RawRow& R, bool WithNullOpt) {
+      Bind(SQL_C_SLONG, SQL_INTEGER, 0, 0, &R.Id, 0, &R.IdInd);
+      Bind(SQL_C_CHAR, SQL_VARCHAR, 30, 0, R.Name, sizeof R.Name, &R.NameInd);
+      Bind(SQL_C_CHAR, SQL_DECIMAL, 10, 2, R.Amount, sizeof R.Amount, &R.AmountInd);
+      Bind(SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, R.Date, sizeof R.Date, &R.DateInd);
+      if (WithNullOpt) Bind(SQL_C_CHAR, SQL_VARCHAR, 30, 0, R.Opt, sizeof R.Opt, &R.OptInd);
+    };
+    if (Op == TOp::Update) BindRow(New, true);
+    BindRow(Old, !OptNull);
+  };
+  const auto Start = Clock::now();
+  Conn.Begin();
+  Prepare(WithOpt, false);
+  Prepare(NullOpt, true);
+  for (long I = 0; I < Rows; ++I) {
+    Old.SetRow(I);
+    New = Old;
+    New.SetName("upd ", I);
+    New.SetAmount(NewAmount(I));
+    RunSearched(RowOptNull(I) ? NullOpt : WithOpt);
+  }
+  Conn.Commit();
+  return Seconds(Start);
+}
+
 // --- pyodbc --------------------------------------------------------------------------
 
 // Runs `Op` once in /usr/bin/python3 with pyodbc: one prepared statement
@@ -467,7 +517,7 @@ double EditPyodbc(const TEngine& E, TOp Op, long Rows) {
 // --- Runs and results -----------------------------------------------------------
 
 struct TTimes {
-  double Dataset = -1, Open = -1, Raw = -1, Floor = -1, Pyodbc = -1;
+  double Dataset = -1, Open = -1, Raw = -1, Floor = -1, Guarded = -1, Pyodbc = -1;
 };
 
 // Keeps the smaller of a best time so far (negative: none yet) and `Time`.
@@ -479,7 +529,7 @@ void KeepBest(double& Best, double Time) {
 long RowsBefore(TOp Op, long Rows) { return Op == TOp::Insert ? 0 : Rows; }
 
 // The ways asked for (--ways), as ",dataset,raw,".
-std::string Ways = ",dataset,raw,floor,pyodbc,";
+std::string Ways = ",dataset,raw,floor,guarded,pyodbc,";
 bool Runs(const char* Way) { return Ways.find("," + std::string(Way) + ",") != std::string::npos; }
 
 TTimes Measure(const TEngine& E, TOp Op, long Rows, int Repeat) {
@@ -512,6 +562,11 @@ TTimes Measure(const TEngine& E, TOp Op, long Rows, int Repeat) {
         MakeTable(E, RowsBefore(Op, Rows));
         KeepBest(Best.Floor, EditFloor(Conn, Op, Rows));
         CheckServer(E, Op, Rows, "floor");
+      }
+      if (Runs("guarded") && E.Kind != "sqlite" && Op != TOp::Insert) {
+        MakeTable(E, RowsBefore(Op, Rows));
+        KeepBest(Best.Guarded, EditGuarded(Conn, Op, Rows));
+        CheckServer(E, Op, Rows, "guarded");
       }
     }
     // pyodbc writes with no other connection of this process open (SQLite
@@ -603,20 +658,23 @@ int main(int Argc, char** Argv) {
     std::snprintf(Head, sizeof Head, "%s (%s), %ld rows, best of %d", Kind.c_str(),
                   E.SetPos ? "cmSetPos" : "cmPositionedSql", Rows, Repeat);
     Report.push_back(Head);
-    std::snprintf(Head, sizeof Head, "  %-8s %10s %8s %9s %9s %9s %12s %12s %15s", "op", "dataset s", "open s", "raw s",
-                  "floor s", "pyodbc s", "dataset/raw", "dataset/floor", "pyodbc/dataset");
+    std::snprintf(Head, sizeof Head, "  %-8s %10s %8s %9s %9s %9s %9s %12s %13s %15s %15s", "op", "dataset s",
+                  "open s", "raw s", "floor s", "guarded s", "pyodbc s", "dataset/raw", "dataset/floor",
+                  "dataset/guarded", "pyodbc/dataset");
     Report.push_back(Head);
     for (const TOp Op : Ops) {
       const TTimes T = Measure(E, Op, Rows, Repeat);
       const char* Name = OpNames[static_cast<int>(Op)];
-      char Line[200];
-      std::snprintf(Line, sizeof Line, "  %-8s %10s %8s %9s %9s %9s %12s %12s %15s", Name, Fixed(T.Dataset, 3).c_str(),
-                    Fixed(T.Open, 3).c_str(), Fixed(T.Raw, 3).c_str(), Fixed(T.Floor, 3).c_str(),
-                    Fixed(T.Pyodbc, 3).c_str(), Ratio(T.Dataset, T.Raw, 3).c_str(),
-                    Ratio(T.Dataset, T.Floor, 3).c_str(), Ratio(T.Pyodbc, T.Dataset, 2).c_str());
+      char Line[240];
+      std::snprintf(Line, sizeof Line, "  %-8s %10s %8s %9s %9s %9s %9s %12s %13s %15s %15s", Name,
+                    Fixed(T.Dataset, 3).c_str(), Fixed(T.Open, 3).c_str(), Fixed(T.Raw, 3).c_str(),
+                    Fixed(T.Floor, 3).c_str(), Fixed(T.Guarded, 3).c_str(), Fixed(T.Pyodbc, 3).c_str(),
+                    Ratio(T.Dataset, T.Raw, 3).c_str(), Ratio(T.Dataset, T.Floor, 3).c_str(),
+                    Ratio(T.Dataset, T.Guarded, 3).c_str(), Ratio(T.Pyodbc, T.Dataset, 2).c_str());
       Report.push_back(Line);
       Last += " " + Kind + " " + Name + "/raw=" + Ratio(T.Dataset, T.Raw, 3) + " " + Name +
-              "/floor=" + Ratio(T.Dataset, T.Floor, 3) + " pyodbc/" + Name + "=" + Ratio(T.Pyodbc, T.Dataset, 2);
+              "/floor=" + Ratio(T.Dataset, T.Floor, 3) + " " + Name + "/guarded=" + Ratio(T.Dataset, T.Guarded, 3) +
+              " pyodbc/" + Name + "=" + Ratio(T.Pyodbc, T.Dataset, 2);
     }
   }
   std::printf("load (1, 5, 15 min; /proc/loadavg) before: %s, after: %s; %ld cores\n", LoadBefore.c_str(),
