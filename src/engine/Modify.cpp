@@ -121,6 +121,9 @@ void TODBC::LearnChangeShape() {
   SQLGetInfo(FConnection, SQL_CURSOR_COMMIT_BEHAVIOR, &Commit, sizeof Commit, nullptr);
   SQLGetInfo(FConnection, SQL_CURSOR_ROLLBACK_BEHAVIOR, &Rollback, sizeof Rollback, nullptr);
   FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
+  const row_statements::TIdentifierRules Rules = row_statements::AskIdentifierRules(FConnection);
+  FStatementNames.clear();
+  for (int I = 0; I < FLayout.Count(); ++I) FStatementNames.push_back(row_statements::StatementName(FLayout.Name(I), Rules));
   SQLCHAR Dbms[64] = {};
   SQLSMALLINT Length = 0;
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
@@ -446,7 +449,8 @@ row_statements::TRowCondition TODBC::AimAtRow(TRowPlace Place, bool DriverPositi
     Strict(SQLSetPos(FStatement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FStatement, "SQLSetPos");
     return {};
   }
-  row_statements::TRowCondition Condition = row_statements::RowCondition(Identity(), FLayout, Old, FName);
+  row_statements::TRowCondition Condition =
+      row_statements::RowCondition(Identity(), FLayout, FStatementNames, Old, FName);
   if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
   Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
   return Condition;
@@ -476,9 +480,10 @@ SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
     // for it: sent as NULL, PostgreSQL's serial and identity keys refuse it.
     if (row_statements::ImageIndicator(FLayout, I, Record) == SQL_NULL_DATA && ServerMakesValue(I)) continue;
     Columns.push_back(I);
-    Names.push_back(FLayout.Name(I));
+    Names.push_back(FStatementNames[static_cast<std::size_t>(I)]);
   }
-  for (const auto& Entry : FPending.Entries()) Names.push_back(FLayout.Name(Entry->Column() - 1));
+  for (const auto& Entry : FPending.Entries())
+    Names.push_back(FStatementNames[static_cast<std::size_t>(Entry->Column() - 1)]);
   const SQLHSTMT Statement = Prepared(FInsertStatement, row_statements::InsertText(FName, Names));
   row_statements::TBoundParams& Params = *FInsertStatement.Texts.front().Params;
   Params.Begin(Names.size());
@@ -505,9 +510,10 @@ SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, co
         row_statements::ImageIndicator(FLayout, I, Record) == SQL_COLUMN_IGNORE)
       continue;
     Columns.push_back(I);
-    Names.push_back(FLayout.Name(I));
+    Names.push_back(FStatementNames[static_cast<std::size_t>(I)]);
   }
-  for (const auto& Entry : FPending.Entries()) Names.push_back(FLayout.Name(Entry->Column() - 1));
+  for (const auto& Entry : FPending.Entries())
+    Names.push_back(FStatementNames[static_cast<std::size_t>(Entry->Column() - 1)]);
   if (Names.empty()) return SQL_SUCCESS;  // nothing the statement could write
 
   const std::string CursorName = PositionedName();

@@ -54,6 +54,96 @@ std::string WithCondition(const std::string& Text, const std::string& CursorName
   return Result + "WHERE " + Condition;
 }
 
+// --- Column names ---------------------------------------------------------------
+
+namespace {
+
+// Words PostgreSQL reserves that ODBC's list lacks.
+constexpr const char* PostgresReserved[] = {
+    "ANALYSE",   "ANALYZE", "ARRAY",  "ASYMMETRIC", "BINARY",    "CONCURRENTLY", "CURRENT_CATALOG", "CURRENT_ROLE",
+    "CURRENT_SCHEMA", "DO", "FREEZE", "ILIKE",      "ISNULL",    "LATERAL",      "LIMIT",           "LOCALTIME",
+    "LOCALTIMESTAMP", "NOTNULL", "OFFSET", "PLACING", "RETURNING", "SIMILAR",    "SYMMETRIC",       "SYSTEM_USER",
+    "TABLESAMPLE",    "VARIADIC", "VERBOSE", "WINDOW"};
+
+std::string Capitals(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return Text;
+}
+
+// Adds the comma-separated words of `List` to `Words`.
+void AddWords(const std::string& List, std::vector<std::string>& Words) {
+  std::size_t Start = 0;
+  while (Start <= List.size()) {
+    std::size_t End = List.find(',', Start);
+    if (End == std::string::npos) End = List.size();
+    std::string Word = List.substr(Start, End - Start);
+    Word.erase(0, Word.find_first_not_of(' '));
+    Word.erase(Word.find_last_not_of(' ') + 1);
+    if (!Word.empty()) Words.push_back(Capitals(Word));
+    Start = End + 1;
+  }
+}
+
+// A text answer of SQLGetInfo, whole; empty when the driver gives none.
+std::string InfoTextOrNothing(SQLHDBC Connection, SQLUSMALLINT Info) {
+  std::vector<char> Buffer(512);
+  for (;;) {
+    SQLSMALLINT Length = 0;
+    if (!Succeeded(SQLGetInfo(Connection, Info, Buffer.data(), static_cast<SQLSMALLINT>(Buffer.size()), &Length)))
+      return {};
+    if (Length < 0) Length = 0;
+    if (static_cast<std::size_t>(Length) < Buffer.size() || Buffer.size() >= 32767) {
+      Buffer.back() = 0;
+      return std::string(Buffer.data());
+    }
+    Buffer.resize(static_cast<std::size_t>(Length) + 1);
+  }
+}
+
+bool IsRegularIdentifier(const std::string& Name) {
+  if (Name.empty()) return false;
+  const auto Letter = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
+  if (!Letter(Name[0])) return false;
+  return std::all_of(Name.begin(), Name.end(), [&](char C) { return Letter(C) || (C >= '0' && C <= '9'); });
+}
+
+}  // namespace
+
+TIdentifierRules AskIdentifierRules(SQLHDBC Connection) {
+  TIdentifierRules Rules;
+  Rules.Quote = IdentifierQuoteChar(Connection);
+  SQLUSMALLINT Case = 0;
+  if (Succeeded(SQLGetInfo(Connection, SQL_IDENTIFIER_CASE, &Case, sizeof Case, nullptr)) && Case != 0)
+    Rules.Case = Case;
+  AddWords(SQL_ODBC_KEYWORDS, Rules.Keywords);
+  AddWords(InfoTextOrNothing(Connection, SQL_KEYWORDS), Rules.Keywords);
+  for (const char* Word : PostgresReserved) Rules.Keywords.emplace_back(Word);
+  std::sort(Rules.Keywords.begin(), Rules.Keywords.end());
+  Rules.Keywords.erase(std::unique(Rules.Keywords.begin(), Rules.Keywords.end()), Rules.Keywords.end());
+  return Rules;
+}
+
+std::string StatementName(const std::string& Name, const TIdentifierRules& Rules) {
+  if (Rules.Quote.empty()) return Name;
+  const bool HasUpper = std::any_of(Name.begin(), Name.end(), [](char C) { return C >= 'A' && C <= 'Z'; });
+  const bool HasLower = std::any_of(Name.begin(), Name.end(), [](char C) { return C >= 'a' && C <= 'z'; });
+  const bool Plain = IsRegularIdentifier(Name) && !(Rules.Case == SQL_IC_LOWER && HasUpper) &&
+                     !(Rules.Case == SQL_IC_UPPER && HasLower) &&
+                     !std::binary_search(Rules.Keywords.begin(), Rules.Keywords.end(), Capitals(Name));
+  if (Plain) return Name;
+  std::string Quoted = Rules.Quote;
+  for (std::size_t At = 0; At < Name.size();) {
+    if (Name.compare(At, Rules.Quote.size(), Rules.Quote) == 0) {
+      Quoted += Rules.Quote + Rules.Quote;
+      At += Rules.Quote.size();
+    } else {
+      Quoted += Name[At++];
+    }
+  }
+  return Quoted + Rules.Quote;
+}
+
 // --- Row identity ----------------------------------------------------------------
 
 namespace {
@@ -105,13 +195,13 @@ TRowIdentity IdentifyRows(SQLHDBC Connection, const std::string& Table, const TR
   return Identity;
 }
 
-TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout, const unsigned char* Old,
-                           const std::string& Table) {
+TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout,
+                           const std::vector<std::string>& Names, const unsigned char* Old, const std::string& Table) {
   TRowCondition Condition;
   auto Add = [&](int Column) {
     const TColumnDesc& D = Layout.Column(Column);
     if (!Condition.Text.empty()) Condition.Text += " AND ";
-    Condition.Text += Layout.Name(Column);
+    Condition.Text += Names[static_cast<std::size_t>(Column)];
     if (SlotOf(D, Old) == 0) {
       Condition.Text += " IS NULL";
     } else {

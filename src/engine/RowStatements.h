@@ -26,6 +26,33 @@ std::string PositionedClause(const std::string& CursorName);
 /// "WHERE " + `Condition`.
 std::string WithCondition(const std::string& Text, const std::string& CursorName, const std::string& Condition);
 
+/// How the data source reads a column name in a statement.
+struct TIdentifierRules {
+  /// The quote character (`SQL_IDENTIFIER_QUOTE_CHAR`); empty when the data
+  /// source quotes none.
+  std::string Quote;
+  /// How unquoted names are folded (`SQL_IDENTIFIER_CASE`): `SQL_IC_UPPER`,
+  /// `SQL_IC_LOWER`, `SQL_IC_SENSITIVE` or `SQL_IC_MIXED`.
+  SQLUSMALLINT Case = SQL_IC_MIXED;
+  /// Reserved words, in capitals, sorted: ODBC's, the data source's own
+  /// (`SQL_KEYWORDS`), and those PostgreSQL reserves beyond ODBC's (its
+  /// driver lists none).
+  std::vector<std::string> Keywords;
+};
+
+/// Asks the driver of `Connection` for its identifier rules. A driver that
+/// refuses the quote character raises `EODBCError`; the case and keywords it
+/// does not answer keep the defaults.
+TIdentifierRules AskIdentifierRules(SQLHDBC Connection);
+
+/// Column `Name`, as the data source reports it, written into a statement:
+/// as it is when the data source reads it back unquoted as the same name (a
+/// regular identifier, in the case unquoted names fold to, not a reserved
+/// word), else between the quote characters, a quote character inside
+/// doubled. A name such as "order", "two words" or PostgreSQL's "CamelCase"
+/// is quoted; "name" is not.
+std::string StatementName(const std::string& Name, const TIdentifierRules& Rules);
+
 /// How the engine's statements find a row of the table.
 struct TRowIdentity {
   enum TKind : std::uint8_t {
@@ -58,10 +85,11 @@ struct TRowCondition {
 /// and every further column whose value can be compared exactly (not long,
 /// not an approximate number, fetched whole), so that a row another
 /// connection changed since it was fetched is not found. Nulls are
-/// compared with IS NULL. A key column whose value was fetched cut raises
-/// `EODBCError`.
-TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout, const unsigned char* Old,
-                           const std::string& Table);
+/// compared with IS NULL. Columns are written as `Names` gives them (one
+/// per column of `Layout`, see `StatementName`). A key column whose value
+/// was fetched cut raises `EODBCError`.
+TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout,
+                           const std::vector<std::string>& Names, const unsigned char* Old, const std::string& Table);
 
 /// The parameters of one prepared statement of the engine's own, kept
 /// bound across its runs: each value is copied into an area of its own,

@@ -392,6 +392,37 @@ TEST(EditTest, EachTransactionOfAnOpenTableHoldsItsOwnChanges) {
   });
 }
 
+// Column names the server would misread unquoted: a keyword, a blank, and
+// capitals, which PostgreSQL folds to small letters.
+TEST(EditTest, ColumnsNamedLikeKeywordsOrWithBlanksOrCapitalsAreWritten) {
+  ForEachSource([](const DataSource& Ds) {
+    const std::string Q = IsMaria(Ds) ? "`" : "\"";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_names",
+                       "CREATE TABLE edit_names (id INTEGER PRIMARY KEY, " + Q + "CamelCase" + Q + " VARCHAR(20), " + Q +
+                           "order" + Q + " VARCHAR(20), " + Q + "two words" + Q + " VARCHAR(20))",
+                       "INSERT INTO edit_names VALUES (1, 'a', 'b', 'c')", "INSERT INTO edit_names VALUES (2, 'd', 'e', 'f')"});
+    TableOn T(Ds, "edit_names");
+    T.Table->Open();
+    auto Fill = [&](const std::string& Suffix) {
+      T.Table->FieldByName("CamelCase")->SetAsString("camel " + Suffix);
+      T.Table->FieldByName("order")->SetAsString("order " + Suffix);
+      T.Table->FieldByName("two words")->SetAsString("words " + Suffix);
+    };
+    MoveToId(*T.Table, 2);
+    T.Table->Edit();
+    Fill("2");
+    T.Table->Post();
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(3);
+    Fill("3");
+    T.Table->Post();
+    MoveToId(*T.Table, 1);
+    T.Table->Delete();
+    EXPECT_EQ(ServerRows(Ds, "SELECT * FROM edit_names ORDER BY id"),
+              (Rows{{"2", "camel 2", "order 2", "words 2"}, {"3", "camel 3", "order 3", "words 3"}}));
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -48,5 +48,37 @@ TEST(RowStatementsTest, PositionedClauseGivesWayToTheCondition) {
             "DELETE FROM T WHERE ID = ? AND B IS NULL");
 }
 
+// Column names go into the engine's statements as the data source reads
+// them back: plain where an unquoted name means the same column, quoted
+// otherwise.
+TEST(RowStatementsTest, ColumnNamesAreQuotedWhereTheServerWouldMisreadThem) {
+  TIdentifierRules Postgres{"\"", SQL_IC_LOWER, {"ORDER", "SELECT", "USER"}};
+  TIdentifierRules Maria{"`", SQL_IC_MIXED, {"ORDER"}};
+  TIdentifierRules Upper{"\"", SQL_IC_UPPER, {}};
+  TIdentifierRules NoQuotes{"", SQL_IC_LOWER, {"ORDER"}};
+  struct TCase {
+    const char* Name;
+    const TIdentifierRules& Rules;
+    const char* Written;
+  };
+  const TCase Cases[] = {
+      {"name", Postgres, "name"},
+      {"_x1", Postgres, "_x1"},
+      {"CamelCase", Postgres, "\"CamelCase\""},  // folded to camelcase unquoted
+      {"CamelCase", Maria, "CamelCase"},            // names are not folded
+      {"order", Postgres, "\"order\""},
+      {"Order", Maria, "`Order`"},  // a keyword in any case
+      {"two words", Maria, "`two words`"},
+      {"1st", Postgres, "\"1st\""},
+      {"a\"b", Postgres, "\"a\"\"b\""},
+      {"a`b", Maria, "`a``b`"},
+      {"\xc3\xa4", Maria, "`\xc3\xa4`"},
+      {"name", Upper, "\"name\""},
+      {"NAME", Upper, "NAME"},
+      {"two words", NoQuotes, "two words"},  // nothing to quote with
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(StatementName(C.Name, C.Rules), C.Written) << C.Name;
+}
+
 }  // namespace
 }  // namespace zephrin

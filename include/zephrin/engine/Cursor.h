@@ -478,6 +478,9 @@ class TODBC {
   bool FPositionedDelete = false;
   // Prepared statements survive the end of a transaction.
   bool FKeepStatements = false;
+  // Each column's name as the engine's statements write it (quoted where
+  // the data source would not read it back unquoted); one per column.
+  std::vector<std::string> FStatementNames;
   // Whether each column takes a value the server makes (SQL_DESC_AUTO_UNIQUE_VALUE:
   // serial, identity, auto-increment keys); asked at the first insert by
   // statement, empty until then.
