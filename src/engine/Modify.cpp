@@ -123,7 +123,11 @@ void TODBC::LearnChangeShape() {
   FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
   const row_statements::TIdentifierRules Rules = row_statements::AskIdentifierRules(FConnection);
   FStatementNames.clear();
-  for (int I = 0; I < FLayout.Count(); ++I) FStatementNames.push_back(row_statements::StatementName(FLayout.Name(I), Rules));
+  FComparable.clear();
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    FStatementNames.push_back(row_statements::StatementName(FLayout.Name(I), Rules));
+    FComparable.push_back(row_statements::HasEquality(ColumnTypeName(I)));
+  }
   SQLCHAR Dbms[64] = {};
   SQLSMALLINT Length = 0;
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
@@ -450,10 +454,22 @@ row_statements::TRowCondition TODBC::AimAtRow(TRowPlace Place, bool DriverPositi
     return {};
   }
   row_statements::TRowCondition Condition =
-      row_statements::RowCondition(Identity(), FLayout, FStatementNames, Old, FName);
+      row_statements::RowCondition(Identity(), FLayout, FStatementNames, FComparable, Old, FName);
   if (Identity().Kind == TRowIdentity::AllValues) RequireSingleMatch(Condition.Text, Condition.Bound, Old);
   Text = row_statements::WithCondition(Text, CursorName, Condition.Text);
   return Condition;
+}
+
+// The data source's name of column `Column`'s type; empty when the driver
+// does not tell.
+std::string TODBC::ColumnTypeName(int Column) const {
+  char Name[128] = {};
+  SQLSMALLINT Length = 0;
+  if (!Succeeded(SQLColAttribute(FStatement, static_cast<SQLUSMALLINT>(Column + 1), SQL_DESC_TYPE_NAME, Name,
+                                 sizeof Name, &Length, nullptr)))
+    return {};
+  Name[sizeof Name - 1] = 0;
+  return Name;
 }
 
 // Whether the server makes column `Column`'s value when an insert leaves it

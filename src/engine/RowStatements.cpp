@@ -144,6 +144,15 @@ std::string StatementName(const std::string& Name, const TIdentifierRules& Rules
   return Quoted + Rules.Quote;
 }
 
+bool HasEquality(const std::string& TypeName) {
+  // psqlODBC calls every type it has no name for (json, jsonb, arrays, bit
+  // strings) "unknown"; json is one of them.
+  static constexpr const char* WithoutEquality[] = {"JSON", "JSONPATH", "XML", "POINT", "POLYGON", "UNKNOWN"};
+  const std::string Name = Capitals(TypeName);
+  return std::none_of(std::begin(WithoutEquality), std::end(WithoutEquality),
+                      [&](const char* Type) { return Name == Type; });
+}
+
 // --- Row identity ----------------------------------------------------------------
 
 namespace {
@@ -196,7 +205,8 @@ TRowIdentity IdentifyRows(SQLHDBC Connection, const std::string& Table, const TR
 }
 
 TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout,
-                           const std::vector<std::string>& Names, const unsigned char* Old, const std::string& Table) {
+                           const std::vector<std::string>& Names, const std::vector<bool>& Comparable,
+                           const unsigned char* Old, const std::string& Table) {
   TRowCondition Condition;
   auto Add = [&](int Column) {
     const TColumnDesc& D = Layout.Column(Column);
@@ -219,7 +229,9 @@ TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layou
   for (int Column = 0; Column < Layout.Count(); ++Column) {
     const TColumnDesc& D = Layout.Column(Column);
     if (std::find(Identity.Columns.begin(), Identity.Columns.end(), Column) != Identity.Columns.end()) continue;
-    if (!HeldWhole(D) || IsApproximate(D) || SlotIsCut(SlotOf(D, Old), Layout.Read(Column).Longest)) continue;
+    if (!HeldWhole(D) || IsApproximate(D) || !Comparable[static_cast<std::size_t>(Column)] ||
+        SlotIsCut(SlotOf(D, Old), Layout.Read(Column).Longest))
+      continue;
     Add(Column);
   }
   if (Condition.Text.empty()) Condition.Text = "1 = 1";

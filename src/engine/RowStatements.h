@@ -53,6 +53,12 @@ TIdentifierRules AskIdentifierRules(SQLHDBC Connection);
 /// is quoted; "name" is not.
 std::string StatementName(const std::string& Name, const TIdentifierRules& Rules);
 
+/// Whether the data source compares values of a column of type `TypeName`
+/// (its `SQL_DESC_TYPE_NAME`, in any case) with "=": PostgreSQL's json,
+/// jsonpath, xml, point and polygon have no such operator, and a type the
+/// driver calls "unknown" (psqlODBC: json among others) may have none.
+bool HasEquality(const std::string& TypeName);
+
 /// How the engine's statements find a row of the table.
 struct TRowIdentity {
   enum TKind : std::uint8_t {
@@ -85,11 +91,13 @@ struct TRowCondition {
 /// and every further column whose value can be compared exactly (not long,
 /// not an approximate number, fetched whole), so that a row another
 /// connection changed since it was fetched is not found. Nulls are
-/// compared with IS NULL. Columns are written as `Names` gives them (one
-/// per column of `Layout`, see `StatementName`). A key column whose value
-/// was fetched cut raises `EODBCError`.
+/// compared with IS NULL. Columns are written as `Names` gives them, and
+/// a column that is not `Comparable` (see `HasEquality`) is left out
+/// unless it belongs to the key; both hold one entry per column of
+/// `Layout`. A key column whose value was fetched cut raises `EODBCError`.
 TRowCondition RowCondition(const TRowIdentity& Identity, const TRowLayout& Layout,
-                           const std::vector<std::string>& Names, const unsigned char* Old, const std::string& Table);
+                           const std::vector<std::string>& Names, const std::vector<bool>& Comparable,
+                           const unsigned char* Old, const std::string& Table);
 
 /// The parameters of one prepared statement of the engine's own, kept
 /// bound across its runs: each value is copied into an area of its own,

@@ -423,6 +423,39 @@ TEST(EditTest, ColumnsNamedLikeKeywordsOrWithBlanksOrCapitalsAreWritten) {
   });
 }
 
+// Columns of the servers' own types are written back as they were when
+// another column changes, and the old-value condition leaves out the types
+// the server cannot compare with "=" (PostgreSQL's json and xml).
+TEST(EditTest, ServerTypesStayAsTheyWereWhenAnotherColumnChanges) {
+  ForEachSource([](const DataSource& Ds) {
+    std::string Columns, Values;
+    if (IsMaria(Ds)) {
+      Columns = "u INT UNSIGNED, j JSON, b TINYINT(1), bt BIT(1), e ENUM('x','y'), st SET('p','q'), y YEAR, "
+                "big BIGINT, ch CHAR(5), ts TIMESTAMP NULL";
+      Values = "4000000000, '{\"k\": 1}', 1, b'1', 'y', 'p,q', 2024, 9000000000, 'ab', '2024-01-02 03:04:05'";
+    } else if (IsSqlite(Ds)) {
+      Columns = "b BOOLEAN, n NUMERIC, untyped, big BIGINT, ch CHAR(5)";
+      Values = "1, 3.5, 'x', 9000000000, 'ab'";
+    } else {
+      Columns = "u UUID, j JSONB, js JSON, ip INET, arr INTEGER[], b BOOLEAN, m MONEY, x XML, iv INTERVAL, "
+                "n NUMERIC, tz TIMESTAMPTZ, bits BIT(3), ch CHAR(5)";
+      Values = "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{\"k\": 1}', '{\"k\": 2}', '10.0.0.1', '{1,2}', true, "
+               "12.34, '<a/>', '1 day', 3.5, '2024-01-02 03:04:05+01', B'101', 'ab'";
+    }
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_types",
+                       "CREATE TABLE edit_types (id INTEGER PRIMARY KEY, name VARCHAR(20), " + Columns + ")",
+                       "INSERT INTO edit_types VALUES (1, 'a', " + Values + ")"});
+    Rows Expected = ServerRows(Ds, "SELECT * FROM edit_types");
+    TableOn T(Ds, "edit_types");
+    T.Table->Open();
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("changed");
+    T.Table->Post();
+    Expected[0][1] = "changed";
+    EXPECT_EQ(ServerRows(Ds, "SELECT * FROM edit_types"), Expected);
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

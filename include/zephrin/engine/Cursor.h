@@ -417,6 +417,7 @@ class TODBC {
   bool ChangesThroughCursor(TRowPlace Place);
   void BeginBeforeCursorChange();
   void ForgetBegunTransactionOnFailure(SQLRETURN Rc) noexcept;
+  std::string ColumnTypeName(int Column) const;
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -481,6 +482,9 @@ class TODBC {
   // Each column's name as the engine's statements write it (quoted where
   // the data source would not read it back unquoted); one per column.
   std::vector<std::string> FStatementNames;
+  // Whether the server compares each column's values with "=" (the old-value
+  // condition leaves the others out); one per column.
+  std::vector<bool> FComparable;
   // Whether each column takes a value the server makes (SQL_DESC_AUTO_UNIQUE_VALUE:
   // serial, identity, auto-increment keys); asked at the first insert by
   // statement, empty until then.
