@@ -133,6 +133,7 @@ void TODBC::LearnChangeShape() {
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
     Dbms[sizeof Dbms - 1] = 0;
     const bool Sqlite = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
+    FMadeKeys = MadeKeysOf(reinterpret_cast<const char*>(Dbms));
     // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from
     // its buffer all the same; it changes rows through the cursor outside
     // the transaction unless one of its statements began it; and it updates
@@ -619,6 +620,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   if (ThroughCursor && FCache.RecordCount() == 0) {
     // An empty result has no row set to add to.
     Rc = InsertByStatement(Record);
+    FillMadeKey(Record);
     if (!Kept) {
       try {
         ReexecuteAfterFirstRow();
@@ -637,6 +639,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
     }
   } else {
     Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
+    FillMadeKey(Record);
   }
   KeepInsertedRow(Record, Kept);
   FPending.Clear();

@@ -456,6 +456,38 @@ TEST(EditTest, ServerTypesStayAsTheyWereWhenAnotherColumnChanges) {
   });
 }
 
+// A key the server numbers (SQLite's INTEGER PRIMARY KEY, MariaDB's
+// AUTO_INCREMENT, PostgreSQL's serial) shows its value once the row is
+// posted, so the new rows can be changed and deleted at once; the first row
+// of an empty table too.
+TEST(EditTest, KeysTheServerMakesAreShownAndTheNewRowsStayChangeable) {
+  ForEachSource([](const DataSource& Ds) {
+    const std::string Key = IsMaria(Ds)    ? "id INTEGER AUTO_INCREMENT PRIMARY KEY"
+                            : IsSqlite(Ds) ? "id INTEGER PRIMARY KEY"
+                                           : "id SERIAL PRIMARY KEY";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_made_keys", "CREATE TABLE edit_made_keys (" + Key + ", name VARCHAR(20))"});
+    TableOn T(Ds, "edit_made_keys");
+    T.Table->Open();
+    std::vector<int> Made;
+    for (const char* Name : {"first", "second", "third"}) {
+      T.Table->Append();
+      T.Table->FieldByName("name")->SetAsString(Name);
+      T.Table->Post();
+      ASSERT_FALSE(T.Table->FieldByName("id")->IsNull()) << Name;
+      Made.push_back(T.Table->FieldByName("id")->AsInteger());
+    }
+    EXPECT_EQ(Made, ServerIds(Ds, "edit_made_keys"));
+    MoveToId(*T.Table, Made[0]);
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("first changed");
+    T.Table->Post();
+    MoveToId(*T.Table, Made[1]);
+    T.Table->Delete();
+    EXPECT_EQ(ServerRows(Ds, "SELECT id, name FROM edit_made_keys ORDER BY id"),
+              (Rows{{std::to_string(Made[0]), "first changed"}, {std::to_string(Made[2]), "third"}}));
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -418,6 +419,12 @@ class TODBC {
   void BeginBeforeCursorChange();
   void ForgetBegunTransactionOnFailure(SQLRETURN Rc) noexcept;
   std::string ColumnTypeName(int Column) const;
+  // How the server tells the key it made for an inserted row.
+  enum class TMadeKeys : std::uint8_t { Unknown, SqliteRowid, LastInsertId, PostgresSequence };
+  static TMadeKeys MadeKeysOf(const std::string& Dbms);
+  int MadeKeyColumn(const unsigned char* Record);
+  std::optional<std::string> ReadMadeKey(int Column);
+  void FillMadeKey(unsigned char* Record);
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -505,6 +512,8 @@ class TODBC {
   TOwnStatement FDeleteStatement;
   TOwnStatement FCountStatement;
   TOwnStatement FBeginStatement;
+  TOwnStatement FMadeKeyStatement;
+  TMadeKeys FMadeKeys = TMadeKeys::Unknown;
   // `TransactionBoundaries()` as it was when `FBeginStatement` began the
   // connection's transaction; `NoTransactionBegun` until then and after a
   // change through the cursor failed. Equal to the present count, the

@@ -1,0 +1,136 @@
+// Keys the server makes: after a row is inserted with no value for a key
+// that the server numbers (an auto-increment, serial or identity column,
+// SQLite's rowid), the value it made is read back into the row image, so
+// that the dataset shows it and the row can be changed and deleted again
+// before the table is opened anew. Each server tells it its own way:
+//
+//   SQLite      SELECT last_insert_rowid(), for an INTEGER PRIMARY KEY (the
+//               rowid under another name);
+//   MariaDB     SELECT LAST_INSERT_ID();
+//   PostgreSQL  SELECT currval(pg_get_serial_sequence(table, column)), with
+//               the table as the application named it (parsed by the
+//               server's rules, as in the table's statements) and the column
+//               as the driver reports it, both as parameters.
+#include <charconv>
+#include <cstring>
+
+#include "RowStatements.h"
+#include "zephrin/engine/ByteLayout.h"
+#include "zephrin/engine/Cursor.h"
+#include "zephrin/rtl/Exceptions.h"
+
+namespace zephrin {
+
+namespace {
+
+// Whether `Text` is whole a number of type T; its value in `Value`.
+template <class T>
+bool ParseWhole(const std::string& Text, T& Value) {
+  const char* End = Text.data() + Text.size();
+  const auto [Stop, Error] = std::from_chars(Text.data(), End, Value);
+  return Error == std::errc() && Stop == End;
+}
+
+}  // namespace
+
+TODBC::TMadeKeys TODBC::MadeKeysOf(const std::string& Dbms) {
+  if (Dbms == "SQLite") return TMadeKeys::SqliteRowid;
+  if (Dbms == "PostgreSQL") return TMadeKeys::PostgresSequence;
+  if (Dbms == "MySQL" || Dbms == "MariaDB") return TMadeKeys::LastInsertId;
+  return TMadeKeys::Unknown;
+}
+
+// The key column whose value the server made for the row just inserted from
+// `Record`; -1 when the key is given, not a single column, or not one the
+// server numbers.
+int TODBC::MadeKeyColumn(const unsigned char* Record) {
+  if (FMadeKeys == TMadeKeys::Unknown) return -1;
+  const row_statements::TRowIdentity& Key = Identity();
+  if (Key.Kind != row_statements::TRowIdentity::PrimaryKey || Key.Columns.size() != 1) return -1;
+  const int Column = Key.Columns.front();
+  const TColumnDesc& D = FLayout.Column(Column);
+  if (LoadAt<std::uint16_t>(Record, D.IndicatorOffset()) != 0) return -1;  // not null: given
+  if (FMadeKeys == TMadeKeys::SqliteRowid) {
+    // Only a key declared INTEGER stands for the rowid; another one keeps
+    // its null.
+    std::string Type = ColumnTypeName(Column);
+    for (char& C : Type) C = static_cast<char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
+    return Type == "INTEGER" ? Column : -1;
+  }
+  return ServerMakesValue(Column) ? Column : -1;
+}
+
+// The server's text of the key it made last, or nothing when it cannot
+// tell. A failure here must not fail the insert, which is done.
+std::optional<std::string> TODBC::ReadMadeKey(int Column) {
+  const std::string Table = FName;
+  const std::string Name = FLayout.Name(Column);
+  SQLLEN TableLength = static_cast<SQLLEN>(Table.size());
+  SQLLEN NameLength = static_cast<SQLLEN>(Name.size());
+  try {
+    SQLHSTMT Statement = nullptr;
+    switch (FMadeKeys) {
+      case TMadeKeys::SqliteRowid: Statement = Prepared(FMadeKeyStatement, "SELECT last_insert_rowid()"); break;
+      case TMadeKeys::LastInsertId: Statement = Prepared(FMadeKeyStatement, "SELECT LAST_INSERT_ID()"); break;
+      case TMadeKeys::PostgresSequence:
+        Statement = Prepared(FMadeKeyStatement, "SELECT currval(pg_get_serial_sequence(?, ?))");
+        if (!Succeeded(SQLBindParameter(Statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, Table.size(), 0,
+                                        const_cast<char*>(Table.data()), TableLength, &TableLength)) ||
+            !Succeeded(SQLBindParameter(Statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, Name.size(), 0,
+                                        const_cast<char*>(Name.data()), NameLength, &NameLength)))
+          return std::nullopt;
+        break;
+      case TMadeKeys::Unknown: return std::nullopt;
+    }
+    RunPrepared(FMadeKeyStatement);
+    std::optional<std::string> Value;
+    char Text[64] = {};
+    SQLLEN Indicator = 0;
+    if (Succeeded(SQLFetch(Statement)) &&
+        Succeeded(SQLGetData(Statement, 1, SQL_C_CHAR, Text, sizeof Text, &Indicator)) && Indicator > 0 &&
+        static_cast<std::size_t>(Indicator) < sizeof Text)
+      Value = std::string(Text, static_cast<std::size_t>(Indicator));
+    SQLCloseCursor(Statement);
+    return Value;
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+// Writes the key the server made for the row just inserted from `Record`
+// into it; leaves the record as it is when the key was given or the server
+// does not tell.
+void TODBC::FillMadeKey(unsigned char* Record) {
+  const int Column = MadeKeyColumn(Record);
+  if (Column < 0) return;
+  const std::optional<std::string> Text = ReadMadeKey(Column);
+  if (!Text) return;
+  const TColumnDesc& D = FLayout.Column(Column);
+  const std::string& Name = FLayout.Name(Column);
+  std::int64_t Whole = 0;
+  switch (D.FieldClass()) {
+    case fcINT16:
+      if (std::int16_t Value = 0; ParseWhole(*Text, Value)) WriteValue(D, Name, Record, &Value);
+      break;
+    case fcUINT16:
+      if (std::uint16_t Value = 0; ParseWhole(*Text, Value)) WriteValue(D, Name, Record, &Value);
+      break;
+    case fcINT32:
+      if (std::int32_t Value = 0; ParseWhole(*Text, Value)) WriteValue(D, Name, Record, &Value);
+      break;
+    case fcFLOAT:
+      // Unsigned 32-bit keys are float fields; a double holds them exactly.
+      if (ParseWhole(*Text, Whole)) {
+        const double Value = static_cast<double>(Whole);
+        WriteValue(D, Name, Record, &Value);
+      }
+      break;
+    case fcZSTRING:
+      // 64-bit keys are read and written as their decimal text.
+      if (ParseWhole(*Text, Whole) && Text->size() < D.DataLength()) WriteValue(D, Name, Record, Text->c_str());
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zephrin
