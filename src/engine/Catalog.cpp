@@ -413,6 +413,79 @@ std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Ta
   });
 }
 
+std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table) {
+  return LookUp(Dbc, Table, [](SQLHSTMT H, const std::string& S, const std::string& T) {
+    const SQLRETURN Rc =
+        SQLColumns(H, nullptr, 0, S.empty() ? nullptr : Arg(S), S.empty() ? 0 : SQL_NTS, Arg(T), SQL_NTS, nullptr, 0);
+    CheckResult(Rc, SQL_HANDLE_STMT, H, "SQLColumns");
+    std::vector<std::string> Names;
+    for (;;) {
+      const SQLRETURN Fetched = SQLFetch(H);
+      if (Fetched == SQL_NO_DATA) break;
+      CheckResult(Fetched, SQL_HANDLE_STMT, H, "SQLFetch");
+      // Column 4 is COLUMN_NAME, 11 NULLABLE, 13 COLUMN_DEF, read in that
+      // order (drivers need not go back).
+      std::string Name, Default;
+      SQLSMALLINT Nullable = SQL_NULLABLE_UNKNOWN;
+      SQLLEN Ind = 0;
+      if (!ColumnText(H, 4, Name)) continue;
+      CheckResult(SQLGetData(H, 11, SQL_C_SSHORT, &Nullable, 0, &Ind), SQL_HANDLE_STMT, H, "SQLGetData");
+      if (Ind == SQL_NULL_DATA || Nullable != SQL_NO_NULLS) continue;
+      if (!ColumnText(H, 13, Default) || Folded(Default, true) == "NULL") continue;
+      Names.push_back(std::move(Name));
+    }
+    return Names;
+  });
+}
+
+std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table) {
+  std::string Dbms;
+  try {
+    Dbms = InfoText(Dbc, SQL_DBMS_NAME, "SQLGetInfo");
+  } catch (const EODBCError&) {
+    return {};
+  }
+  std::string Schema, Name;
+  SplitTableName(Table, Schema, Name);
+  std::string Text;
+  std::vector<const std::string*> Params;
+  if (Dbms == "SQLite") {
+    Text = Schema.empty() ? "SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)"
+                          : "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden IN (2, 3)";
+    Params = {&Name, &Schema};
+  } else if (Dbms == "MySQL" || Dbms == "MariaDB") {
+    Text = "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(?, DATABASE()) "
+           "AND TABLE_NAME = ? AND IS_GENERATED = 'ALWAYS'";
+    Params = {&Schema, &Name};
+  } else if (Dbms == "PostgreSQL") {
+    Text = "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+           "AND (attgenerated <> '' OR attidentity = 'a')";
+    Params = {&Table};
+  } else {
+    return {};
+  }
+  if (Dbms == "SQLite" && Schema.empty()) Params.pop_back();
+  try {
+    const TStatement Stmt(Dbc);
+    const SQLHSTMT H = Stmt.Handle();
+    CheckResult(SQLPrepare(H, Arg(Text), SQL_NTS), SQL_HANDLE_STMT, H, "SQLPrepare");
+    std::vector<SQLLEN> Lengths(Params.size());
+    for (std::size_t I = 0; I < Params.size(); ++I) {
+      const std::string& Value = *Params[I];
+      // An empty schema is no schema: the server's current one.
+      Lengths[I] = Value.empty() ? SQL_NULL_DATA : static_cast<SQLLEN>(Value.size());
+      CheckResult(SQLBindParameter(H, static_cast<SQLUSMALLINT>(I + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                   std::max<std::size_t>(Value.size(), 1), 0, Arg(Value),
+                                   static_cast<SQLLEN>(Value.size()), &Lengths[I]),
+                  SQL_HANDLE_STMT, H, "SQLBindParameter");
+    }
+    CheckResult(SQLExecute(H), SQL_HANDLE_STMT, H, "SQLExecute");
+    return ColumnTexts(H, 1);
+  } catch (const EODBCError&) {
+    return {};
+  }
+}
+
 std::string IdentifierQuoteChar(SQLHDBC Dbc) {
   std::string Quote = InfoText(Dbc, SQL_IDENTIFIER_QUOTE_CHAR, "SQLGetInfo");
   // A blank says that the data source does not quote identifiers.

@@ -31,28 +31,30 @@ using cursor_detail::TooLongSlot;
 // longer than the area, up to `TooLongSlot`: the row browses, and reading
 // that value raises an error naming the column instead of delivering it cut.
 void TODBC::StoreIndicators(unsigned char* Destination, SQLLEN* Indicators) {
-  for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots()) {
-    SQLLEN& Indicator = Indicators[Slot.Column];
-    std::uint16_t Stored;
-    if (Indicator == SQL_NULL_DATA) {
-      Indicator = 0;
-      std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
-      Stored = 0;
-    } else if (Slot.FixedSize) {
-      Stored = Slot.FixedSize;
-    } else if (Slot.Limit != SQL_NO_TOTAL) {
-      if (Indicator == SQL_NO_TOTAL || Indicator < 0)
-        Stored = TooLongSlot;
-      else if (Indicator == 0)
-        Stored = Slot.KeepsEmpty ? EmptySlot : 0;
-      else
-        Stored = LengthSlot(static_cast<std::size_t>(Indicator));
-    } else {
-      if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
-      Stored = static_cast<std::uint16_t>(Indicator);
-    }
-    StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, Stored);
+  for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots())
+    StoreIndicator(Destination, Slot, Indicators[Slot.Column]);
+}
+
+void TODBC::StoreIndicator(unsigned char* Destination, const TRowLayout::TBoundSlot& Slot, SQLLEN& Indicator) {
+  std::uint16_t Stored;
+  if (Indicator == SQL_NULL_DATA) {
+    Indicator = 0;
+    std::memset(Destination + Slot.DataOffset, 0, Slot.AreaLength);
+    Stored = 0;
+  } else if (Slot.FixedSize) {
+    Stored = Slot.FixedSize;
+  } else if (Slot.Limit != SQL_NO_TOTAL) {
+    if (Indicator == SQL_NO_TOTAL || Indicator < 0)
+      Stored = TooLongSlot;
+    else if (Indicator == 0)
+      Stored = Slot.KeepsEmpty ? EmptySlot : 0;
+    else
+      Stored = LengthSlot(static_cast<std::size_t>(Indicator));
+  } else {
+    if (Slot.Clamp && (Indicator > Slot.Clamp || Indicator == SQL_NO_TOTAL)) Indicator = Slot.Clamp;
+    Stored = static_cast<std::uint16_t>(Indicator);
   }
+  StoreAt<std::uint16_t>(Destination, Slot.IndicatorOffset, Stored);
 }
 
 // Fetches the row at 1-based result position `Position`: with a next fetch

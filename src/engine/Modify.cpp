@@ -21,6 +21,7 @@
 #include "CursorErrors.h"
 #include "CursorName.h"
 #include "RowStatements.h"
+#include "zephrin/engine/Catalog.h"
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/engine/Messages.h"
@@ -122,12 +123,17 @@ void TODBC::LearnChangeShape() {
   SQLGetInfo(FConnection, SQL_CURSOR_ROLLBACK_BEHAVIOR, &Rollback, sizeof Rollback, nullptr);
   FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
   const row_statements::TIdentifierRules Rules = row_statements::AskIdentifierRules(FConnection);
+  const std::vector<std::string> Generated = GeneratedColumns(FConnection, FName);
   FStatementNames.clear();
   FComparable.clear();
+  FGenerated.clear();
   for (int I = 0; I < FLayout.Count(); ++I) {
     FStatementNames.push_back(row_statements::StatementName(FLayout.Name(I), Rules));
-    FComparable.push_back(row_statements::HasEquality(ColumnTypeName(I)));
+    FGenerated.push_back(std::find(Generated.begin(), Generated.end(), FLayout.Name(I)) != Generated.end());
+    // A computed value may have changed since the row was fetched.
+    FComparable.push_back(row_statements::HasEquality(ColumnTypeName(I)) && !FGenerated.back());
   }
+  FHasGenerated = std::find(FGenerated.begin(), FGenerated.end(), true) != FGenerated.end();
   SQLCHAR Dbms[64] = {};
   SQLSMALLINT Length = 0;
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
@@ -209,6 +215,9 @@ TRowChanges::TRow TODBC::PostedRow(const unsigned char* Record, bool Inserted) c
 // Whether the row at `Place` is changed through the cursor's own statement.
 bool TODBC::ChangesThroughCursor(TRowPlace Place) {
   if (FCursorMode != cmSetPos || FCursorChangesLoseTransaction || Place.Appended) return false;
+  // The SQLite driver writes every column, computed ones too, which the
+  // server refuses.
+  if (FWritesIgnoredColumns && FHasGenerated) return false;
   return !FCursorChangesNeedKey || Identity().Kind != TRowIdentity::AllValues;
 }
 
@@ -491,11 +500,17 @@ bool TODBC::ServerMakesValue(int Column) {
 SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
   std::vector<int> Columns;
   std::vector<std::string> Names;
+  FLeftToDefaults.clear();
   for (int I = 0; I < FLayout.Count(); ++I) {
-    if (!row_statements::IsIncluded(FLayout, I)) continue;
-    // A key the server makes is left out while the record holds no value
-    // for it: sent as NULL, PostgreSQL's serial and identity keys refuse it.
-    if (row_statements::ImageIndicator(FLayout, I, Record) == SQL_NULL_DATA && ServerMakesValue(I)) continue;
+    if (!Writes(I)) continue;
+    // A key the server makes, or a column with a default that refuses
+    // nulls, is left out while the record holds no value for it: sent as
+    // NULL, PostgreSQL's serial and identity keys refuse it, and the others
+    // would not get their default.
+    if (LeftToServer(I, Record)) {
+      if (!ServerMakesValue(I)) FLeftToDefaults.push_back(I);
+      continue;
+    }
     Columns.push_back(I);
     Names.push_back(FStatementNames[static_cast<std::size_t>(I)]);
   }
@@ -523,8 +538,7 @@ SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, co
   for (int I = 0; I < FLayout.Count(); ++I) {
     // A value fetched cut and not written since is left as the data source
     // holds it.
-    if (!row_statements::IsIncluded(FLayout, I) ||
-        row_statements::ImageIndicator(FLayout, I, Record) == SQL_COLUMN_IGNORE)
+    if (!Writes(I) || row_statements::ImageIndicator(FLayout, I, Record) == SQL_COLUMN_IGNORE)
       continue;
     Columns.push_back(I);
     Names.push_back(FStatementNames[static_cast<std::size_t>(I)]);
@@ -614,13 +628,18 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   FreshenBlock();
   // The new row goes after the last one: the rows are counted first.
   if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
-  const bool ThroughCursor = FCursorMode == cmSetPos && !FCursorChangesLoseTransaction;
+  FLeftToDefaults.clear();
+  // The SQLite driver writes every column, nulls in place of defaults and
+  // computed columns too: such rows go by statement.
+  const bool ThroughCursor = FCursorMode == cmSetPos && !FCursorChangesLoseTransaction &&
+                             !(FWritesIgnoredColumns && (FHasGenerated || LeavesDefaults(Record)));
   bool Kept = !(ThroughCursor && FShowsOwnAdditions);
   SQLRETURN Rc;
   if (ThroughCursor && FCache.RecordCount() == 0) {
     // An empty result has no row set to add to.
     Rc = InsertByStatement(Record);
     FillMadeKey(Record);
+    ReadBackServerValues(Record, FLeftToDefaults);
     if (!Kept) {
       try {
         ReexecuteAfterFirstRow();
@@ -640,6 +659,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   } else {
     Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
     FillMadeKey(Record);
+    ReadBackServerValues(Record, FLeftToDefaults);
   }
   KeepInsertedRow(Record, Kept);
   FPending.Clear();
@@ -655,6 +675,7 @@ SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
   const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc =
       ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
+  ReadBackServerValues(Record, {});
   KeepUpdatedRow(Place, Row, Record, ThroughCursor && FShowsOwnUpdates);
   return Rc;
 }

@@ -206,8 +206,11 @@ TEST(EditRulesTest, StatementTextsReachTheDriver) {
   T.Table->FieldByName("id")->SetAsInteger(2);
   T.Table->FieldByName("m")->SetAsString("memo");
   T.Table->Post();
+  // The catalog questions asked before the first change name the table in
+  // their parameters, not in their texts.
   std::vector<std::string> Texts;
-  for (const auto& C : OdbcRecorder::Calls("SQLPrepare")) Texts.push_back(C.args[1]);
+  for (const auto& C : OdbcRecorder::Calls("SQLPrepare"))
+    if (C.args[1].find("edit_texts") != std::string::npos) Texts.push_back(C.args[1]);
   EXPECT_EQ(Texts, (std::vector<std::string>{
                        "\"UPDATE edit_texts SET id = ?, b = ?, d = ? WHERE id = ? AND b = ? AND d IS NULL\"",
                        "\"INSERT INTO edit_texts (id, b, d, m)  VALUES  (?, ?, ?, ?) \""}));
@@ -286,6 +289,11 @@ TEST(EditRulesTest, InformationAtAStrictStepIsShownAndTheChangeGoesOn) {
   TPresenterScope Scope(Presenter);
   TableOn T(Ds, "edit_info");
   T.Table->Open();
+  // A first change asks the catalog what it needs; the second one runs the
+  // update alone.
+  T.Table->Edit();
+  T.Table->FieldByName("b")->SetAsString("w");
+  T.Table->Post();
   OdbcRecording R;
   OdbcRecorder::Inject(
       {"SQLExecute", 1, {}, SQL_SUCCESS_WITH_INFO, {{"01000", "the driver notes something"}}, test::RealCall::Make});

@@ -488,6 +488,48 @@ TEST(EditTest, KeysTheServerMakesAreShownAndTheNewRowsStayChangeable) {
   });
 }
 
+// Computed columns are never written and show what the server computed;
+// a column that refuses nulls takes its default when an appended row leaves
+// it empty; the rows stay changeable with these values.
+TEST(EditTest, ComputedColumnsAndDefaultsShowTheServersValues) {
+  ForEachSource([](const DataSource& Ds) {
+    std::string Computed;
+    if (IsMaria(Ds))
+      Computed = "g INTEGER AS (a * 2) VIRTUAL, s INTEGER AS (a + 1) PERSISTENT";
+    else if (IsSqlite(Ds))
+      Computed = "g INTEGER GENERATED ALWAYS AS (a * 2) VIRTUAL, s INTEGER GENERATED ALWAYS AS (a + 1) STORED";
+    else
+      Computed = "g INTEGER GENERATED ALWAYS AS IDENTITY, s INTEGER GENERATED ALWAYS AS (a + 1) STORED";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_computed",
+                       "CREATE TABLE edit_computed (id INTEGER PRIMARY KEY, a INTEGER, "
+                       "status VARCHAR(10) NOT NULL DEFAULT 'new', " +
+                           Computed + ")",
+                       "INSERT INTO edit_computed (id, a) VALUES (1, 10)"});
+    const bool Identity = !IsMaria(Ds) && !IsSqlite(Ds);
+    TableOn T(Ds, "edit_computed");
+    auto Shown = [&] {
+      std::vector<std::string> Values;
+      for (const char* Name : {"id", "a", "status", "g", "s"}) Values.push_back(T.Table->FieldByName(Name)->AsString());
+      return Values;
+    };
+    T.Table->Open();
+    T.Table->Edit();
+    T.Table->FieldByName("a")->SetAsInteger(20);
+    T.Table->Post();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "20", "new", Identity ? "1" : "40", "21"}));
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(2);
+    T.Table->FieldByName("a")->SetAsInteger(5);
+    T.Table->Post();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"2", "5", "new", Identity ? "2" : "10", "6"}));
+    T.Table->Edit();
+    T.Table->FieldByName("status")->SetAsString("done");
+    T.Table->Post();
+    EXPECT_EQ(ServerRows(Ds, "SELECT id, a, status, g, s FROM edit_computed ORDER BY id"),
+              (Rows{{"1", "20", "new", Identity ? "1" : "40", "21"}, {"2", "5", "done", Identity ? "2" : "10", "6"}}));
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -57,6 +57,23 @@ std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table
 /// table's columns does not return; empty when there are none.
 std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Table);
 
+/// The columns of `Table` whose values the server computes and which take
+/// none from a statement: generated (computed) columns, and on PostgreSQL
+/// identity columns GENERATED ALWAYS. ODBC's catalog does not tell them
+/// apart, so the server's own catalog is asked, with the names as
+/// parameters: SQLite's `pragma_table_xinfo`, MariaDB's and MySQL's
+/// `information_schema.COLUMNS`, PostgreSQL's `pg_attribute` (the table
+/// named as in the table's statements). Empty for other servers and when
+/// the server's catalog does not answer (an older server); never raises.
+std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table);
+
+/// The columns of `Table` that take no null but have a default
+/// (`SQLColumns`: `NULLABLE` is `SQL_NO_NULLS`, `COLUMN_DEF` is given and is
+/// not the text "NULL", which SQLite's and MariaDB's drivers answer for
+/// none). A name the catalog does not know as written is looked up in lower
+/// and in upper case too. Failures raise `EODBCError`.
+std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table);
+
 /// Fills `List` with the stored procedures and functions of the connection
 /// (`SQLProcedures`): "schema.name" when the catalog gives a schema, the
 /// name alone otherwise, each once. A version suffix that a driver appends

@@ -373,6 +373,8 @@ class TODBC {
   SQLRETURN FetchRow(std::int32_t Position, bool Forward);
   SQLRETURN NoMoreRows();
   void StoreIndicators(unsigned char* Destination, SQLLEN* Indicators);
+  // The same for one column's slot.
+  static void StoreIndicator(unsigned char* Destination, const TRowLayout::TBoundSlot& Slot, SQLLEN& Indicator);
   SQLRETURN BindTo(unsigned char* Buffer, SQLLEN* Indicators, TBindColumns Which);
   void PrepareRowArray(std::int16_t RowSetSize, std::size_t RecordSize);
   bool EnterArrayMode();
@@ -425,6 +427,11 @@ class TODBC {
   int MadeKeyColumn(const unsigned char* Record);
   std::optional<std::string> ReadMadeKey(int Column);
   void FillMadeKey(unsigned char* Record);
+  bool Writes(int Column) const;
+  bool LeftToServer(int Column, const unsigned char* Record);
+  bool Defaulted(int Column);
+  bool LeavesDefaults(const unsigned char* Record);
+  void ReadBackServerValues(unsigned char* Record, const std::vector<int>& LeftOut);
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -492,10 +499,21 @@ class TODBC {
   // Whether the server compares each column's values with "=" (the old-value
   // condition leaves the others out); one per column.
   std::vector<bool> FComparable;
+  // Whether the server computes each column's value (a generated column, an
+  // identity GENERATED ALWAYS): never written, read back after a change;
+  // one per column. `FHasGenerated`: any of them.
+  std::vector<bool> FGenerated;
+  bool FHasGenerated = false;
   // Whether each column takes a value the server makes (SQL_DESC_AUTO_UNIQUE_VALUE:
   // serial, identity, auto-increment keys); asked at the first insert by
   // statement, empty until then.
   std::vector<bool> FServerValues;
+  // Whether each column takes no null but has a default, which an insert
+  // leaving it null gets instead (`SQLColumns`); asked at the first insert
+  // by statement, empty until then.
+  std::vector<bool> FDefaulted;
+  // The columns the last insert by statement left to their defaults.
+  std::vector<int> FLeftToDefaults;
   // Quirks of the SQLite driver's changes through the cursor: it writes
   // columns bound with SQL_COLUMN_IGNORE, makes its changes outside a
   // transaction that none of its statements began, and refuses updates and
@@ -513,6 +531,7 @@ class TODBC {
   TOwnStatement FCountStatement;
   TOwnStatement FBeginStatement;
   TOwnStatement FMadeKeyStatement;
+  TOwnStatement FReadBackStatement;
   TMadeKeys FMadeKeys = TMadeKeys::Unknown;
   // `TransactionBoundaries()` as it was when `FBeginStatement` began the
   // connection's transaction; `NoTransactionBegun` until then and after a

@@ -1,8 +1,13 @@
-// Keys the server makes: after a row is inserted with no value for a key
-// that the server numbers (an auto-increment, serial or identity column,
-// SQLite's rowid), the value it made is read back into the row image, so
-// that the dataset shows it and the row can be changed and deleted again
-// before the table is opened anew. Each server tells it its own way:
+// Values the server makes, read back into the row image after a change, so
+// that the dataset shows what the server holds and the row can be changed
+// and deleted again before the table is opened anew:
+//
+// - generated columns (and PostgreSQL's identity columns GENERATED ALWAYS)
+//   are never written by the engine's statements; after an insert or an
+//   update their values are read by the row's key;
+// - after a row is inserted with no value for a key that the server numbers
+//   (an auto-increment, serial or identity column, SQLite's rowid), the
+//   value it made is read first. Each server tells it its own way:
 //
 //   SQLite      SELECT last_insert_rowid(), for an INTEGER PRIMARY KEY (the
 //               rowid under another name);
@@ -11,12 +16,15 @@
 //               the table as the application named it (parsed by the
 //               server's rules, as in the table's statements) and the column
 //               as the driver reports it, both as parameters.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "RowStatements.h"
 #include "zephrin/engine/ByteLayout.h"
+#include "zephrin/engine/Catalog.h"
 #include "zephrin/engine/Cursor.h"
+#include "zephrin/engine/Diagnostics.h"
 #include "zephrin/rtl/Exceptions.h"
 
 namespace zephrin {
@@ -130,6 +138,94 @@ void TODBC::FillMadeKey(unsigned char* Record) {
       if (ParseWhole(*Text, Whole) && Text->size() < D.DataLength()) WriteValue(D, Name, Record, Text->c_str());
       break;
     default: break;
+  }
+}
+
+bool TODBC::Writes(int Column) const {
+  return row_statements::IsIncluded(FLayout, Column) && !FGenerated[static_cast<std::size_t>(Column)];
+}
+
+// Whether an insert leaves column `Column` out for the server to fill: the
+// record holds no value and the column takes a value of the server's own
+// (a numbered key) or a default in place of the null it refuses.
+bool TODBC::LeftToServer(int Column, const unsigned char* Record) {
+  if (!Writes(Column) || row_statements::ImageIndicator(FLayout, Column, Record) != SQL_NULL_DATA) return false;
+  return ServerMakesValue(Column) || Defaulted(Column);
+}
+
+// Whether an insert of `Record` leaves a column to its default.
+bool TODBC::LeavesDefaults(const unsigned char* Record) {
+  for (int I = 0; I < FLayout.Count(); ++I)
+    if (Writes(I) && row_statements::ImageIndicator(FLayout, I, Record) == SQL_NULL_DATA && Defaulted(I)) return true;
+  return false;
+}
+
+bool TODBC::Defaulted(int Column) {
+  if (FDefaulted.empty()) {
+    FDefaulted.assign(static_cast<std::size_t>(FLayout.Count()), false);
+    std::vector<std::string> Names;
+    try {
+      Names = DefaultedColumns(FConnection, FName);
+    } catch (const EODBCError&) {
+      // Without the catalog's word every column is sent.
+    }
+    for (int I = 0; I < FLayout.Count(); ++I)
+      FDefaulted[static_cast<std::size_t>(I)] = std::find(Names.begin(), Names.end(), FLayout.Name(I)) != Names.end();
+  }
+  return FDefaulted[static_cast<std::size_t>(Column)];
+}
+
+// Reads the generated columns and the columns `LeftOut` (filled by their
+// defaults) of the row just written from `Record` back into it, finding the
+// row by its key (as `Record` holds it). A table without a key, or a read
+// that fails, leaves the record as it is: the change is done.
+void TODBC::ReadBackServerValues(unsigned char* Record, const std::vector<int>& LeftOut) {
+  if (!FHasGenerated && LeftOut.empty()) return;
+  const row_statements::TRowIdentity& Key = Identity();
+  if (Key.Kind == row_statements::TRowIdentity::AllValues) return;
+  std::vector<const TRowLayout::TBoundSlot*> Slots;
+  std::string Text;
+  for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots()) {
+    const auto Column = static_cast<int>(Slot.Column);
+    const bool Asked = FGenerated[Slot.Column] || std::find(LeftOut.begin(), LeftOut.end(), Column) != LeftOut.end();
+    if (!Asked || std::find(Key.Columns.begin(), Key.Columns.end(), Column) != Key.Columns.end()) continue;
+    Text += Slots.empty() ? "SELECT " : ", ";
+    Text += FStatementNames[Slot.Column];
+    Slots.push_back(&Slot);
+  }
+  if (Slots.empty()) return;
+  Text += " FROM " + FName + " WHERE ";
+  std::vector<int> Bound;
+  for (std::size_t I = 0; I < Key.Columns.size(); ++I) {
+    const int Column = Key.Columns[I];
+    if (I > 0) Text += " AND ";
+    Text += FStatementNames[static_cast<std::size_t>(Column)];
+    if (LoadAt<std::uint16_t>(Record, FLayout.Column(Column).IndicatorOffset()) == 0) {
+      Text += " IS NULL";
+    } else {
+      Text += " = ?";
+      Bound.push_back(Column);
+    }
+  }
+  try {
+    const SQLHSTMT Statement = Prepared(FReadBackStatement, Text);
+    row_statements::TBoundParams& Params = *FReadBackStatement.Texts.front().Params;
+    Params.Begin(Bound.size());
+    for (std::size_t I = 0; I < Bound.size(); ++I)
+      Params.BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Bound[I], Record);
+    RunPrepared(FReadBackStatement);
+    if (Succeeded(SQLFetch(Statement))) {
+      for (std::size_t J = 0; J < Slots.size(); ++J) {
+        const TColumnDesc& D = FLayout.Column(static_cast<int>(Slots[J]->Column));
+        SQLLEN Indicator = 0;
+        const SQLRETURN Rc = SQLGetData(Statement, static_cast<SQLUSMALLINT>(J + 1), D.BufferType(),
+                                        Record + D.DataOffset(), static_cast<SQLLEN>(D.BindLength()), &Indicator);
+        if (Succeeded(Rc)) StoreIndicator(Record, *Slots[J], Indicator);
+      }
+    }
+    SQLCloseCursor(Statement);
+  } catch (const Exception&) {
+    // The change is done; the record keeps the values it was written with.
   }
 }
 
