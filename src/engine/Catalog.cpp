@@ -196,16 +196,17 @@ std::string Pattern(const std::string& Name, const std::string& Escape) {
   return Out;
 }
 
-// Whether the qualifier of a procedure name is a catalog rather than a
-// schema: drivers with catalogs but no schemas (MariaDB, whose catalogs are
-// its databases) refuse a schema argument with HYC00.
-bool QualifierIsCatalog(SQLHDBC Dbc) {
+// Whether the qualifier of a name is a catalog rather than a schema:
+// drivers with catalogs but no schemas (MariaDB, whose catalogs are its
+// databases) refuse a schema argument with HYC00. `Usage` is where the name
+// is used (`SQL_CU_PROCEDURE_INVOCATION`, `SQL_CU_DML_STATEMENTS`).
+bool QualifierIsCatalog(SQLHDBC Dbc, SQLUINTEGER Usage) {
   SQLUINTEGER SchemaUsage = 0;
   SQLUINTEGER CatalogUsage = 0;
   SQLSMALLINT Length = 0;
   if (!Succeeded(SQLGetInfo(Dbc, SQL_SCHEMA_USAGE, &SchemaUsage, sizeof SchemaUsage, &Length))) return false;
   if (!Succeeded(SQLGetInfo(Dbc, SQL_CATALOG_USAGE, &CatalogUsage, sizeof CatalogUsage, &Length))) return false;
-  return SchemaUsage == 0 && (CatalogUsage & SQL_CU_PROCEDURE_INVOCATION) != 0;
+  return SchemaUsage == 0 && (CatalogUsage & Usage) != 0;
 }
 
 // Reads the SQLProcedureColumns rows of one procedure on `Stmt`.
@@ -255,7 +256,7 @@ std::vector<TProcColumnRow> ReadProcedureColumns(SQLHSTMT Stmt, const std::strin
 // says.
 std::vector<TProcColumnRow> ProcedureColumnRows(SQLHDBC Dbc, const std::string& Name) {
   const std::string Escape = SearchPatternEscape(Dbc);
-  const bool AsCatalog = Name.find('.') != std::string::npos && QualifierIsCatalog(Dbc);
+  const bool AsCatalog = Name.find('.') != std::string::npos && QualifierIsCatalog(Dbc, SQL_CU_PROCEDURE_INVOCATION);
   return LookUp(Dbc, Name, [&](SQLHSTMT H, const std::string& Qualifier, const std::string& Procedure) {
     return AsCatalog ? ReadProcedureColumns(H, Qualifier, std::string(), Pattern(Procedure, Escape))
                      : ReadProcedureColumns(H, std::string(), Pattern(Qualifier, Escape), Pattern(Procedure, Escape));
@@ -393,10 +394,35 @@ std::string WithoutVersion(std::string Name) {
 
 }  // namespace
 
+namespace {
+
+// The catalog and schema arguments of a catalog call for the qualifier
+// `Qualifier` of a table name: the catalog on drivers without schemas.
+struct TQualifier {
+  const std::string* Catalog = nullptr;
+  const std::string* Schema = nullptr;
+  TQualifier(const std::string& Qualifier, bool AsCatalog) {
+    if (Qualifier.empty()) return;
+    (AsCatalog ? Catalog : Schema) = &Qualifier;
+  }
+  SQLCHAR* CatalogArg() const { return Catalog ? Arg(*Catalog) : nullptr; }
+  SQLSMALLINT CatalogLength() const { return Catalog ? SQL_NTS : 0; }
+  SQLCHAR* SchemaArg() const { return Schema ? Arg(*Schema) : nullptr; }
+  SQLSMALLINT SchemaLength() const { return Schema ? SQL_NTS : 0; }
+};
+
+bool TableQualifierIsCatalog(SQLHDBC Dbc, const std::string& Table) {
+  return Table.find('.') != std::string::npos && QualifierIsCatalog(Dbc, SQL_CU_DML_STATEMENTS);
+}
+
+}  // namespace
+
 std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table) {
-  return LookUp(Dbc, Table, [](SQLHSTMT H, const std::string& S, const std::string& T) {
-    const SQLRETURN Rc =
-        SQLPrimaryKeys(H, nullptr, 0, S.empty() ? nullptr : Arg(S), S.empty() ? 0 : SQL_NTS, Arg(T), SQL_NTS);
+  const bool AsCatalog = TableQualifierIsCatalog(Dbc, Table);
+  return LookUp(Dbc, Table, [&](SQLHSTMT H, const std::string& S, const std::string& T) {
+    const TQualifier Q(S, AsCatalog);
+    const SQLRETURN Rc = SQLPrimaryKeys(H, Q.CatalogArg(), Q.CatalogLength(), Q.SchemaArg(), Q.SchemaLength(),
+                                        Arg(T), SQL_NTS);
     CheckResult(Rc, SQL_HANDLE_STMT, H, "SQLPrimaryKeys");
     // Column 4 is COLUMN_NAME; the rows come in key order (KEY_SEQ).
     return ColumnTexts(H, 4);
@@ -404,9 +430,11 @@ std::vector<std::string> PrimaryKeyColumns(SQLHDBC Dbc, const std::string& Table
 }
 
 std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Table) {
-  return LookUp(Dbc, Table, [](SQLHSTMT H, const std::string& S, const std::string& T) {
-    const SQLRETURN Rc = SQLSpecialColumns(H, SQL_BEST_ROWID, nullptr, 0, S.empty() ? nullptr : Arg(S),
-                                           S.empty() ? 0 : SQL_NTS, Arg(T), SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE);
+  const bool AsCatalog = TableQualifierIsCatalog(Dbc, Table);
+  return LookUp(Dbc, Table, [&](SQLHSTMT H, const std::string& S, const std::string& T) {
+    const TQualifier Q(S, AsCatalog);
+    const SQLRETURN Rc = SQLSpecialColumns(H, SQL_BEST_ROWID, Q.CatalogArg(), Q.CatalogLength(), Q.SchemaArg(),
+                                           Q.SchemaLength(), Arg(T), SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE);
     CheckResult(Rc, SQL_HANDLE_STMT, H, "SQLSpecialColumns");
     // Column 2 is COLUMN_NAME, column 8 PSEUDO_COLUMN.
     return ColumnTexts(H, 2, 8, SQL_PC_PSEUDO);
@@ -414,9 +442,11 @@ std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Ta
 }
 
 std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table) {
-  return LookUp(Dbc, Table, [](SQLHSTMT H, const std::string& S, const std::string& T) {
-    const SQLRETURN Rc =
-        SQLColumns(H, nullptr, 0, S.empty() ? nullptr : Arg(S), S.empty() ? 0 : SQL_NTS, Arg(T), SQL_NTS, nullptr, 0);
+  const bool AsCatalog = TableQualifierIsCatalog(Dbc, Table);
+  return LookUp(Dbc, Table, [&](SQLHSTMT H, const std::string& S, const std::string& T) {
+    const TQualifier Q(S, AsCatalog);
+    const SQLRETURN Rc = SQLColumns(H, Q.CatalogArg(), Q.CatalogLength(), Q.SchemaArg(), Q.SchemaLength(), Arg(T),
+                                    SQL_NTS, nullptr, 0);
     CheckResult(Rc, SQL_HANDLE_STMT, H, "SQLColumns");
     std::vector<std::string> Names;
     for (;;) {

@@ -530,6 +530,34 @@ TEST(EditTest, ComputedColumnsAndDefaultsShowTheServersValues) {
   });
 }
 
+// Tables named with their schema (on MariaDB: their database), in quotes
+// with blanks and capitals, or with letters beyond ASCII are changed like
+// any other.
+TEST(EditTest, QualifiedQuotedAndAccentedTableNamesAreChanged) {
+  ForEachSource([](const DataSource& Ds) {
+    const std::string Q = IsMaria(Ds) ? "`" : "\"";
+    const std::string Schema = IsSqlite(Ds) ? "main" : IsMaria(Ds) ? test::QuerySql(Ds, "SELECT DATABASE()")[0][0] : "public";
+    for (const std::string& Table : {Schema + ".edit_qualified", Q + "Edit Quoted" + Q, Q + "edit_caf\xc3\xa9" + Q}) {
+      SCOPED_TRACE(Table);
+      test::ExecSql(Ds, {"DROP TABLE IF EXISTS " + Table,
+                         "CREATE TABLE " + Table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+                         "INSERT INTO " + Table + " VALUES (1, 'a'), (2, 'b')"});
+      TableOn T(Ds, Table);
+      T.Table->Open();
+      T.Table->Edit();
+      T.Table->FieldByName("name")->SetAsString("changed");
+      T.Table->Post();
+      T.Table->Append();
+      T.Table->FieldByName("id")->SetAsInteger(3);
+      T.Table->FieldByName("name")->SetAsString("new");
+      T.Table->Post();
+      MoveToId(*T.Table, 2);
+      T.Table->Delete();
+      EXPECT_EQ(ServerRows(Ds, "SELECT id, name FROM " + Table + " ORDER BY id"), (Rows{{"1", "changed"}, {"3", "new"}}));
+    }
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);
