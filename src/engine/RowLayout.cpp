@@ -63,7 +63,8 @@ TRowLayout::TRowLayout(std::vector<TColumnDesc> Columns, std::vector<std::string
     const TFieldClass Class = D.FieldClass();
     FReads.push_back(TReadSlot{Class, D.IsNumericText(), D.BufferType() == SQL_C_SBIGINT, D.DataOffset(),
                                D.IndicatorOffset(), static_cast<std::uint16_t>(D.AreaLength()), D.DataLength(),
-                               static_cast<std::uint16_t>(D.Units()), LongestValue(D)});
+                               static_cast<std::uint16_t>(D.Units()), LongestValue(D),
+                               Class == fcZSTRING && D.SqlType() == SQL_GUID});
     if (Class == fcBLOB)
       FLongColumns.push_back(static_cast<int>(I));
     else if (Class != fcUNKNOWN)

@@ -353,7 +353,12 @@ int TODBC::GetFieldValue(std::int16_t FieldNo, const unsigned char* Record, TBoo
   const auto TextLength = [&] { return strnlen(Text, D.AreaLength); };
   try {
     switch (Class) {
-      case fcZSTRING: std::memcpy(Out, Source, D.DataLength); break;
+      case fcZSTRING:
+        std::memcpy(Out, Source, D.DataLength);
+        if (D.SmallHex)
+          for (std::size_t I = 0; I < D.DataLength; ++I)
+            if (Out[I] >= 'A' && Out[I] <= 'F') Out[I] = static_cast<unsigned char>(Out[I] - 'A' + 'a');
+        break;
       case fcDATE: {
         int Year = 0, Month = 0, Day = 0;
         ReadDateParts(Text, D.AreaLength, Year, Month, Day);

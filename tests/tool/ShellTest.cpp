@@ -282,10 +282,11 @@ TEST(PostgresShell, ShowsUuidIntervalAndFractionsOfSeconds) {
                "'2024-02-29 13:45:59.123', '23:59:59.5')"});
   ToolResult r = Zephrin("sql", ds, {"--csv", "-c", "SELECT id, u, iv, ts, t FROM tool_pg_types"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  // psqlODBC writes a GUID in capitals.
+  // The GUID as psql shows it, in small letters (psqlODBC hands over
+  // capitals).
   EXPECT_EQ(r.out,
             "id,u,iv,ts,t\n"
-            "1,A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11,1 day 02:03:04.5,2024-02-29 13:45:59.123,23:59:59.5\n");
+            "1,a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11,1 day 02:03:04.5,2024-02-29 13:45:59.123,23:59:59.5\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerShell, ::testing::Values("postgres", "mariadb"), EngineName);

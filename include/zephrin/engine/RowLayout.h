@@ -40,6 +40,10 @@ class TRowLayout {
     std::uint16_t Units;
     /// The longest value the data area holds whole (0: fixed-size values).
     std::size_t Longest;
+    /// A GUID read as text: its letters are shown in small letters, the
+    /// form PostgreSQL writes and RFC 9562 asks for (psqlODBC hands over
+    /// capitals).
+    bool SmallHex;
   };
 
   /// A bound column whose indicator is stored after each fetch. A slot has a
