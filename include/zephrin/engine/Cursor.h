@@ -272,6 +272,18 @@ class TODBC {
 
   /// Whether rows can be changed through the cursor: its connection changes
   /// rows (cursor mode `cmSetPos` or `cmPositionedSql`) and it scrolls.
+  ///
+  /// The engine's own statements name the columns as the data source
+  /// reports them, quoted where the server would read a bare name otherwise
+  /// (a keyword, a blank, capitals on PostgreSQL). Columns the server
+  /// computes (generated columns, PostgreSQL's identity columns GENERATED
+  /// ALWAYS, as the server's catalog names them) are never written. After
+  /// a row is written, what the server made for it is read back into the
+  /// record and shown: the computed columns, a key the server numbered for
+  /// an inserted row that left it empty (auto-increment, serial, identity,
+  /// SQLite's INTEGER PRIMARY KEY), and the default of a column that takes
+  /// no null when an inserted row left it empty (such a column is left out
+  /// of the INSERT). A table without a key shows what was written.
   bool CanModify() const;
   /// Inserts the row whose row image starts `Record`, with the pending long
   /// values, which are released once the row is written. `cmSetPos` adds it
