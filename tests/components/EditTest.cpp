@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -555,6 +556,55 @@ TEST(EditTest, QualifiedQuotedAndAccentedTableNamesAreChanged) {
       T.Table->Delete();
       EXPECT_EQ(ServerRows(Ds, "SELECT id, name FROM " + Table + " ORDER BY id"), (Rows{{"1", "changed"}, {"3", "new"}}));
     }
+  });
+}
+
+// Doubles that need all 17 digits reach the server unchanged, inserted and
+// updated, through the cursor (SQLite) and by statement, the first row of
+// an empty table too; read back, they keep them where the driver hands
+// them over whole (SQLite's driver reads 15 digits, through SQLite's text of
+// the value).
+TEST(EditTest, DoublesKeepEveryDigit) {
+  ForEachSource([](const DataSource& Ds) {
+    const std::string Double = IsMaria(Ds) || IsSqlite(Ds) ? "DOUBLE" : "DOUBLE PRECISION";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_doubles",
+                       "CREATE TABLE edit_doubles (id INTEGER PRIMARY KEY, f " + Double + ")"});
+    const double Values[] = {0.1 + 0.2, 123456789.12345679, -1.0 / 3.0, 1e300, 9007199254740993.0, 0.1};
+    auto Digits = [](double Value) {
+      char Text[32];
+      std::snprintf(Text, sizeof Text, "%.17g", Value);
+      return std::string(Text);
+    };
+    TableOn T(Ds, "edit_doubles");
+    T.Table->Open();
+    int Id = 0;
+    for (const double Value : Values) {
+      T.Table->Append();
+      T.Table->FieldByName("id")->SetAsInteger(++Id);
+      T.Table->FieldByName("f")->SetAsFloat(Value);
+      T.Table->Post();
+    }
+    // Each row but the first is updated to the value of the row before it.
+    std::vector<double> Expected{Values[0]};
+    for (Id = 2; Id <= static_cast<int>(std::size(Values)); ++Id) {
+      MoveToId(*T.Table, Id);
+      T.Table->Edit();
+      T.Table->FieldByName("f")->SetAsFloat(Values[Id - 2]);
+      T.Table->Post();
+      Expected.push_back(Values[Id - 2]);
+    }
+    for (std::size_t I = 0; I < Expected.size(); ++I)
+      EXPECT_EQ(ServerRows(Ds, "SELECT COUNT(*) FROM edit_doubles WHERE id = " + std::to_string(I + 1) +
+                                   " AND f = " + Digits(Expected[I]))[0][0],
+                "1")
+          << "row " << I + 1 << " should hold " << Digits(Expected[I]);
+    if (IsSqlite(Ds)) return;
+    T.Table->Close();
+    T.Table->Open();
+    std::vector<std::string> Read, Wanted;
+    for (T.Table->First(); !T.Table->Eof(); T.Table->Next()) Read.push_back(Digits(T.Table->FieldByName("f")->AsFloat()));
+    for (const double Value : Expected) Wanted.push_back(Digits(Value));
+    EXPECT_EQ(Read, Wanted);
   });
 }
 
