@@ -2,6 +2,7 @@
 #include "zephrin/engine/Catalog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <set>
 #include <string>
@@ -484,12 +485,26 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
                           : "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden IN (2, 3)";
     Params = {&Name, &Schema};
   } else if (Dbms == "MySQL" || Dbms == "MariaDB") {
+    // EXTRA names generated columns on MySQL and on MariaDB ("VIRTUAL
+    // GENERATED", "STORED GENERATED"; before 10.2 "VIRTUAL", "PERSISTENT").
     Text = "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(?, DATABASE()) "
-           "AND TABLE_NAME = ? AND IS_GENERATED = 'ALWAYS'";
+           "AND TABLE_NAME = ? AND (EXTRA LIKE '%GENERATED' OR EXTRA IN ('VIRTUAL', 'PERSISTENT'))";
     Params = {&Schema, &Name};
   } else if (Dbms == "PostgreSQL") {
-    Text = "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
-           "AND (attgenerated <> '' OR attidentity = 'a')";
+    // Identity columns came with version 10, generated ones with 12: a
+    // question naming a column the server lacks would fail, and with it a
+    // transaction that psqlODBC does not guard statement by statement.
+    int Major = 0;
+    try {
+      Major = std::atoi(InfoText(Dbc, SQL_DBMS_VER, "SQLGetInfo").c_str());
+    } catch (const EODBCError&) {
+      return {};
+    }
+    if (Major < 10) return {};
+    Text = Major >= 12 ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT "
+                         "attisdropped AND (attgenerated <> '' OR attidentity = 'a')"
+                       : "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT "
+                         "attisdropped AND attidentity = 'a'";
     Params = {&Table};
   } else {
     return {};

@@ -62,9 +62,10 @@ std::vector<std::string> RowIdentifierColumns(SQLHDBC Dbc, const std::string& Ta
 /// identity columns GENERATED ALWAYS. ODBC's catalog does not tell them
 /// apart, so the server's own catalog is asked, with the names as
 /// parameters: SQLite's `pragma_table_xinfo`, MariaDB's and MySQL's
-/// `information_schema.COLUMNS`, PostgreSQL's `pg_attribute` (the table
-/// named as in the table's statements). Empty for other servers and when
-/// the server's catalog does not answer (an older server); never raises.
+/// `information_schema.COLUMNS` (`EXTRA`), PostgreSQL's `pg_attribute` (the
+/// table named as in the table's statements; identity columns from version
+/// 10, generated ones from 12). Empty for other servers and when the
+/// server's catalog does not answer (an older server); never raises.
 std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table);
 
 /// The columns of `Table` that take no null but have a default
