@@ -134,12 +134,15 @@ void TODBC::LearnChangeShape() {
     FComparable.push_back(row_statements::HasEquality(ColumnTypeName(I)) && !FGenerated.back());
   }
   FHasGenerated = std::find(FGenerated.begin(), FGenerated.end(), true) != FGenerated.end();
+  FFractionDigits.clear();
+  for (int I = 0; I < FLayout.Count(); ++I) FFractionDigits.push_back(FractionDigits(I));
   SQLCHAR Dbms[64] = {};
   SQLSMALLINT Length = 0;
   if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
     Dbms[sizeof Dbms - 1] = 0;
     const bool Sqlite = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
     FMadeKeys = MadeKeysOf(reinterpret_cast<const char*>(Dbms));
+    FStoresAsWritten = Sqlite;
     // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from
     // its buffer all the same; it changes rows through the cursor outside
     // the transaction unless one of its statements began it; and it updates
@@ -639,7 +642,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
     // An empty result has no row set to add to.
     Rc = InsertByStatement(Record);
     FillMadeKey(Record);
-    ReadBackServerValues(Record, FLeftToDefaults);
+    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToDefaults));
     if (!Kept) {
       try {
         ReexecuteAfterFirstRow();
@@ -659,7 +662,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   } else {
     Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
     FillMadeKey(Record);
-    ReadBackServerValues(Record, FLeftToDefaults);
+    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToDefaults));
   }
   KeepInsertedRow(Record, Kept);
   FPending.Clear();
@@ -675,7 +678,7 @@ SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
   const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc =
       ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
-  ReadBackServerValues(Record, {});
+  ReadBackServerValues(Record, ColumnsRoundedByServer(Record, {}));
   KeepUpdatedRow(Place, Row, Record, ThroughCursor && FShowsOwnUpdates);
   return Rc;
 }

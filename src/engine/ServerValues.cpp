@@ -141,6 +141,47 @@ void TODBC::FillMadeKey(unsigned char* Record) {
   }
 }
 
+// The digits of a second that column `Column` keeps, for times and time
+// stamps: the driver says it in SQL_DESC_PRECISION (psqlODBC, SQLite) or in
+// SQL_DESC_SCALE (MariaDB); -1 for other columns and when neither tells.
+int TODBC::FractionDigits(int Column) const {
+  const TFieldClass Class = FLayout.Column(Column).FieldClass();
+  if (Class != fcTIME && Class != fcTIMESTAMP) return -1;
+  SQLLEN Precision = 0, Scale = 0;
+  const auto N = static_cast<SQLUSMALLINT>(Column + 1);
+  const bool HasPrecision =
+      Succeeded(SQLColAttribute(FStatement, N, SQL_DESC_PRECISION, nullptr, 0, nullptr, &Precision));
+  const bool HasScale = Succeeded(SQLColAttribute(FStatement, N, SQL_DESC_SCALE, nullptr, 0, nullptr, &Scale));
+  if (!HasPrecision && !HasScale) return -1;
+  return static_cast<int>(std::clamp<SQLLEN>(std::max(Precision, Scale), 0, 9));
+}
+
+// `Also` and the written columns of `Record` whose value the server stores
+// other than written: a time or time stamp whose milliseconds the column
+// keeps fewer digits of (PostgreSQL rounds them, MariaDB cuts them), an
+// exact decimal written with more decimals than the column's scale. SQLite
+// stores what it is given.
+std::vector<int> TODBC::ColumnsRoundedByServer(const unsigned char* Record, std::vector<int> Also) const {
+  if (FStoresAsWritten) return Also;
+  for (int I = 0; I < FLayout.Count(); ++I) {
+    const TColumnDesc& D = FLayout.Column(I);
+    int Digits = FFractionDigits[static_cast<std::size_t>(I)];
+    if (D.IsNumericText()) Digits = D.Scale();
+    if (Digits < 0 || (!D.IsNumericText() && Digits >= 3) || !Writes(I)) continue;
+    const std::uint16_t Slot = LoadAt<std::uint16_t>(Record, D.IndicatorOffset());
+    if (Slot == 0) continue;
+    // The value is held as its text: "hh:mm:ss.fff" at the end, or the
+    // decimal number.
+    const char* Text = reinterpret_cast<const char*>(Record + D.DataOffset());
+    const std::size_t Length = strnlen(Text, D.BindLength());
+    const char* Point = static_cast<const char*>(std::memchr(Text, '.', Length));
+    if (Point == nullptr) continue;
+    const char* Kept = Point + 1 + Digits;
+    if (std::any_of(Kept, Text + Length, [](char C) { return C >= '1' && C <= '9'; })) Also.push_back(I);
+  }
+  return Also;
+}
+
 bool TODBC::Writes(int Column) const {
   return row_statements::IsIncluded(FLayout, Column) && !FGenerated[static_cast<std::size_t>(Column)];
 }

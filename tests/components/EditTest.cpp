@@ -608,6 +608,62 @@ TEST(EditTest, DoublesKeepEveryDigit) {
   });
 }
 
+// Values the server stores other than written (milliseconds in columns of
+// whole seconds: PostgreSQL rounds them, MariaDB cuts them; an exact decimal
+// with more decimals than the column keeps) show as stored once posted, and
+// the row can be changed again.
+TEST(EditTest, ValuesTheServerRoundsShowAsStored) {
+  ForEachSource([](const DataSource& Ds) {
+    const std::string Columns = IsMaria(Ds)    ? "ts DATETIME, t TIME"
+                                : IsSqlite(Ds) ? "ts TIMESTAMP, t TIME"
+                                               : "ts TIMESTAMP(0), t TIME(0)";
+    test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_rounded",
+                       "CREATE TABLE edit_rounded (id INTEGER PRIMARY KEY, name VARCHAR(10), " + Columns +
+                           ", big DECIMAL(30,10))",
+                       "INSERT INTO edit_rounded (id, name) VALUES (1, 'a')"});
+    TableOn T(Ds, "edit_rounded");
+    T.Table->Open();
+    auto Shown = [&] {
+      return std::vector<std::string>{
+          FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", T.Table->FieldByName("ts")->AsDateTime()),
+          FormatDateTime("hh:nn:ss.zzz", T.Table->FieldByName("t")->AsDateTime()),
+          T.Table->FieldByName("big")->AsString(), T.Table->FieldByName("name")->AsString()};
+    };
+    auto Fill = [&] {
+      T.Table->FieldByName("ts")->SetAsDateTime(EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 700));
+      T.Table->FieldByName("t")->SetAsDateTime(EncodeTime(10, 11, 12, 600));
+      T.Table->FieldByName("big")->SetAsString("1.000000000055");
+    };
+    T.Table->Edit();
+    Fill();
+    T.Table->Post();
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(2);
+    Fill();
+    T.Table->Post();
+    const std::vector<std::string> Appended = Shown();
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("again");
+    T.Table->Post();
+    MoveToId(*T.Table, 1);
+    const std::vector<std::string> Updated = Shown();
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString("again");
+    T.Table->Post();
+    T.Table->Close();
+    T.Table->Open();
+    MoveToId(*T.Table, 1);
+    std::vector<std::string> Stored = Shown();
+    Stored.back() = "a";
+    EXPECT_EQ(Updated, Stored);
+    MoveToId(*T.Table, 2);
+    Stored = Shown();
+    EXPECT_EQ(Stored.back(), "again");
+    Stored.back() = "";
+    EXPECT_EQ(Appended, Stored);
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

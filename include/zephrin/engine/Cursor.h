@@ -444,6 +444,8 @@ class TODBC {
   bool Defaulted(int Column);
   bool LeavesDefaults(const unsigned char* Record);
   void ReadBackServerValues(unsigned char* Record, const std::vector<int>& LeftOut);
+  int FractionDigits(int Column) const;
+  std::vector<int> ColumnsRoundedByServer(const unsigned char* Record, std::vector<int> Also) const;
   void PositionForChange(std::int32_t Position);
   enum class TChange : std::uint8_t { Insert, Update, Delete };
   // A column's value read from the driver's row to be sent back unchanged.
@@ -516,6 +518,12 @@ class TODBC {
   // one per column. `FHasGenerated`: any of them.
   std::vector<bool> FGenerated;
   bool FHasGenerated = false;
+  // The digits of a second each time or time stamp column keeps (-1: not
+  // such a column, or not told); one per column.
+  std::vector<int> FFractionDigits;
+  // The data source stores values as they are written (SQLite): nothing it
+  // rounds needs reading back.
+  bool FStoresAsWritten = false;
   // Whether each column takes a value the server makes (SQL_DESC_AUTO_UNIQUE_VALUE:
   // serial, identity, auto-increment keys); asked at the first insert by
   // statement, empty until then.
