@@ -281,9 +281,11 @@ class TODBC {
   /// a row is written, what the server made for it is read back into the
   /// record and shown: the computed columns, a key the server numbered for
   /// an inserted row that left it empty (auto-increment, serial, identity,
-  /// SQLite's INTEGER PRIMARY KEY), and the default of a column that takes
-  /// no null when an inserted row left it empty (such a column is left out
-  /// of the INSERT). A table without a key shows what was written.
+  /// SQLite's INTEGER PRIMARY KEY), the default of a column that takes no
+  /// null when an inserted row left it empty (such a column is left out of
+  /// the INSERT), and a value the server keeps fewer digits of than written
+  /// (milliseconds in a column of whole seconds, decimals beyond the
+  /// scale). A table without a key shows what was written.
   bool CanModify() const;
   /// Inserts the row whose row image starts `Record`, with the pending long
   /// values, which are released once the row is written. `cmSetPos` adds it
