@@ -469,47 +469,13 @@ std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table)
   });
 }
 
-std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table) {
-  std::string Dbms;
-  try {
-    Dbms = InfoText(Dbc, SQL_DBMS_NAME, "SQLGetInfo");
-  } catch (const EODBCError&) {
-    return {};
-  }
-  std::string Schema, Name;
-  SplitTableName(Table, Schema, Name);
-  std::string Text;
-  std::vector<const std::string*> Params;
-  if (Dbms == "SQLite") {
-    Text = Schema.empty() ? "SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)"
-                          : "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden IN (2, 3)";
-    Params = {&Name, &Schema};
-  } else if (Dbms == "MySQL" || Dbms == "MariaDB") {
-    // EXTRA names generated columns on MySQL and on MariaDB ("VIRTUAL
-    // GENERATED", "STORED GENERATED"; before 10.2 "VIRTUAL", "PERSISTENT").
-    Text = "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(?, DATABASE()) "
-           "AND TABLE_NAME = ? AND (EXTRA LIKE '%GENERATED' OR EXTRA IN ('VIRTUAL', 'PERSISTENT'))";
-    Params = {&Schema, &Name};
-  } else if (Dbms == "PostgreSQL") {
-    // Identity columns came with version 10, generated ones with 12: a
-    // question naming a column the server lacks would fail, and with it a
-    // transaction that psqlODBC does not guard statement by statement.
-    int Major = 0;
-    try {
-      Major = std::atoi(InfoText(Dbc, SQL_DBMS_VER, "SQLGetInfo").c_str());
-    } catch (const EODBCError&) {
-      return {};
-    }
-    if (Major < 10) return {};
-    Text = Major >= 12 ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT "
-                         "attisdropped AND (attgenerated <> '' OR attidentity = 'a')"
-                       : "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT "
-                         "attisdropped AND attidentity = 'a'";
-    Params = {&Table};
-  } else {
-    return {};
-  }
-  if (Dbms == "SQLite" && Schema.empty()) Params.pop_back();
+namespace {
+
+// The first column of every row that `Text`, a question to the server's own
+// catalog, answers for the text parameters `Params` (an empty one is sent as
+// NULL); empty when the server does not answer.
+std::vector<std::string> AskServerCatalog(SQLHDBC Dbc, const std::string& Text,
+                                          const std::vector<const std::string*>& Params) {
   try {
     const TStatement Stmt(Dbc);
     const SQLHSTMT H = Stmt.Handle();
@@ -517,7 +483,6 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
     std::vector<SQLLEN> Lengths(Params.size());
     for (std::size_t I = 0; I < Params.size(); ++I) {
       const std::string& Value = *Params[I];
-      // An empty schema is no schema: the server's current one.
       Lengths[I] = Value.empty() ? SQL_NULL_DATA : static_cast<SQLLEN>(Value.size());
       CheckResult(SQLBindParameter(H, static_cast<SQLUSMALLINT>(I + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                    std::max<std::size_t>(Value.size(), 1), 0, Arg(Value),
@@ -529,6 +494,70 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
   } catch (const EODBCError&) {
     return {};
   }
+}
+
+// The data source's name (SQL_DBMS_NAME); empty when the driver does not say.
+std::string DbmsName(SQLHDBC Dbc) {
+  try {
+    return InfoText(Dbc, SQL_DBMS_NAME, "SQLGetInfo");
+  } catch (const EODBCError&) {
+    return {};
+  }
+}
+
+bool IsMySqlFamily(const std::string& Dbms) { return Dbms == "MySQL" || Dbms == "MariaDB"; }
+
+// MySQL's and MariaDB's question for the columns of a table whose EXTRA is
+// like `Extra`; an empty schema is the current database.
+constexpr char SColumnsByExtra[] =
+    "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(?, DATABASE()) "
+    "AND TABLE_NAME = ? AND ";
+
+}  // namespace
+
+std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table) {
+  const std::string Dbms = DbmsName(Dbc);
+  std::string Schema, Name;
+  SplitTableName(Table, Schema, Name);
+  if (Dbms == "SQLite") {
+    if (Schema.empty())
+      return AskServerCatalog(Dbc, "SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", {&Name});
+    return AskServerCatalog(Dbc, "SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden IN (2, 3)",
+                            {&Name, &Schema});
+  }
+  if (IsMySqlFamily(Dbms)) {
+    // EXTRA names generated columns on MySQL and on MariaDB ("VIRTUAL
+    // GENERATED", "STORED GENERATED"; before 10.2 "VIRTUAL", "PERSISTENT").
+    return AskServerCatalog(
+        Dbc, std::string(SColumnsByExtra) + "(EXTRA LIKE '%GENERATED' OR EXTRA IN ('VIRTUAL', 'PERSISTENT'))",
+        {&Schema, &Name});
+  }
+  if (Dbms == "PostgreSQL") {
+    // Identity columns came with version 10, generated ones with 12: a
+    // question naming a column the server lacks would fail, and with it a
+    // transaction that psqlODBC does not guard statement by statement.
+    int Major = 0;
+    try {
+      Major = std::atoi(InfoText(Dbc, SQL_DBMS_VER, "SQLGetInfo").c_str());
+    } catch (const EODBCError&) {
+      return {};
+    }
+    if (Major < 10) return {};
+    return AskServerCatalog(Dbc,
+                            Major >= 12 ? "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND "
+                                          "attnum > 0 AND NOT attisdropped AND (attgenerated <> '' OR attidentity = 'a')"
+                                        : "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND "
+                                          "attnum > 0 AND NOT attisdropped AND attidentity = 'a'",
+                            {&Table});
+  }
+  return {};
+}
+
+std::vector<std::string> AutoUpdatedColumns(SQLHDBC Dbc, const std::string& Table) {
+  if (!IsMySqlFamily(DbmsName(Dbc))) return {};
+  std::string Schema, Name;
+  SplitTableName(Table, Schema, Name);
+  return AskServerCatalog(Dbc, std::string(SColumnsByExtra) + "EXTRA LIKE '%on update%'", {&Schema, &Name});
 }
 
 std::string IdentifierQuoteChar(SQLHDBC Dbc) {

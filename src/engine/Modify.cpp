@@ -124,12 +124,15 @@ void TODBC::LearnChangeShape() {
   FKeepStatements = Commit != SQL_CB_DELETE && Rollback != SQL_CB_DELETE;
   const row_statements::TIdentifierRules Rules = row_statements::AskIdentifierRules(FConnection);
   const std::vector<std::string> Generated = GeneratedColumns(FConnection, FName);
+  const std::vector<std::string> AutoUpdated = AutoUpdatedColumns(FConnection, FName);
   FStatementNames.clear();
   FComparable.clear();
   FGenerated.clear();
+  FAutoUpdated.clear();
   for (int I = 0; I < FLayout.Count(); ++I) {
     FStatementNames.push_back(row_statements::StatementName(FLayout.Name(I), Rules));
     FGenerated.push_back(std::find(Generated.begin(), Generated.end(), FLayout.Name(I)) != Generated.end());
+    FAutoUpdated.push_back(std::find(AutoUpdated.begin(), AutoUpdated.end(), FLayout.Name(I)) != AutoUpdated.end());
     // A computed value may have changed since the row was fetched.
     FComparable.push_back(row_statements::HasEquality(ColumnTypeName(I)) && !FGenerated.back());
   }
@@ -503,7 +506,7 @@ bool TODBC::ServerMakesValue(int Column) {
 SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
   std::vector<int> Columns;
   std::vector<std::string> Names;
-  FLeftToDefaults.clear();
+  FLeftToServer.clear();
   for (int I = 0; I < FLayout.Count(); ++I) {
     if (!Writes(I)) continue;
     // A key the server makes, or a column with a default that refuses
@@ -511,7 +514,7 @@ SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
     // NULL, PostgreSQL's serial and identity keys refuse it, and the others
     // would not get their default.
     if (LeftToServer(I, Record)) {
-      if (!ServerMakesValue(I)) FLeftToDefaults.push_back(I);
+      if (!ServerMakesValue(I)) FLeftToServer.push_back(I);
       continue;
     }
     Columns.push_back(I);
@@ -538,11 +541,18 @@ SQLRETURN TODBC::InsertByStatement(const unsigned char* Record) {
 SQLRETURN TODBC::UpdateByStatement(TRowPlace Place, const unsigned char* Old, const unsigned char* Record) {
   std::vector<int> Columns;
   std::vector<std::string> Names;
+  FLeftToServer.clear();
   for (int I = 0; I < FLayout.Count(); ++I) {
     // A value fetched cut and not written since is left as the data source
     // holds it.
     if (!Writes(I) || row_statements::ImageIndicator(FLayout, I, Record) == SQL_COLUMN_IGNORE)
       continue;
+    // A column the server sets on every update keeps doing so unless the
+    // record changed it.
+    if (FAutoUpdated[static_cast<std::size_t>(I)] && SameValue(I, Old, Record)) {
+      FLeftToServer.push_back(I);
+      continue;
+    }
     Columns.push_back(I);
     Names.push_back(FStatementNames[static_cast<std::size_t>(I)]);
   }
@@ -631,7 +641,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   FreshenBlock();
   // The new row goes after the last one: the rows are counted first.
   if (FCache.RecordCount() < 0) CountRows(TAfterCount::BackAtPosition);
-  FLeftToDefaults.clear();
+  FLeftToServer.clear();
   // The SQLite driver writes every column, nulls in place of defaults and
   // computed columns too: such rows go by statement.
   const bool ThroughCursor = FCursorMode == cmSetPos && !FCursorChangesLoseTransaction &&
@@ -642,7 +652,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
     // An empty result has no row set to add to.
     Rc = InsertByStatement(Record);
     FillMadeKey(Record);
-    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToDefaults));
+    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToServer));
     if (!Kept) {
       try {
         ReexecuteAfterFirstRow();
@@ -662,7 +672,7 @@ SQLRETURN TODBC::InsertRow(unsigned char* Record) {
   } else {
     Rc = ThroughCursor ? InsertThroughCursor(Record) : InsertByStatement(Record);
     FillMadeKey(Record);
-    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToDefaults));
+    ReadBackServerValues(Record, ColumnsRoundedByServer(Record, FLeftToServer));
   }
   KeepInsertedRow(Record, Kept);
   FPending.Clear();
@@ -678,7 +688,7 @@ SQLRETURN TODBC::UpdateRow(unsigned char* Record) {
   const bool ThroughCursor = ChangesThroughCursor(Place);
   const SQLRETURN Rc =
       ThroughCursor ? UpdateThroughCursor(Place.Index, Record) : UpdateByStatement(Place, Old.data(), Record);
-  ReadBackServerValues(Record, ColumnsRoundedByServer(Record, {}));
+  ReadBackServerValues(Record, ColumnsRoundedByServer(Record, ThroughCursor ? std::vector<int>{} : FLeftToServer));
   KeepUpdatedRow(Place, Row, Record, ThroughCursor && FShowsOwnUpdates);
   return Rc;
 }

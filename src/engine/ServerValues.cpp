@@ -182,6 +182,13 @@ std::vector<int> TODBC::ColumnsRoundedByServer(const unsigned char* Record, std:
   return Also;
 }
 
+// Whether column `Column` holds the same value in the row images `A` and `B`.
+bool TODBC::SameValue(int Column, const unsigned char* A, const unsigned char* B) const {
+  const TColumnDesc& D = FLayout.Column(Column);
+  return LoadAt<std::uint16_t>(A, D.IndicatorOffset()) == LoadAt<std::uint16_t>(B, D.IndicatorOffset()) &&
+         std::memcmp(A + D.DataOffset(), B + D.DataOffset(), D.DataLength()) == 0;
+}
+
 bool TODBC::Writes(int Column) const {
   return row_statements::IsIncluded(FLayout, Column) && !FGenerated[static_cast<std::size_t>(Column)];
 }

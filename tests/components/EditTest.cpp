@@ -664,6 +664,35 @@ TEST(EditTest, ValuesTheServerRoundsShowAsStored) {
   });
 }
 
+// MariaDB's ON UPDATE CURRENT_TIMESTAMP goes on working through the table:
+// an update that leaves the column as it was lets the server set it, and
+// the row shows the server's time; a value the user writes is kept.
+TEST(EditTest, ColumnsTheServerSetsOnUpdateKeepDoingSo) {
+  const DataSource Ds = test::MariaDB();
+  ZEPHRIN_REQUIRE_SERVER(Ds);
+  test::ExecSql(Ds, {"DROP TABLE IF EXISTS edit_on_update",
+                     "CREATE TABLE edit_on_update (id INTEGER PRIMARY KEY, name VARCHAR(10), modified TIMESTAMP(3) "
+                     "NOT NULL DEFAULT '2000-01-01 00:00:00' ON UPDATE CURRENT_TIMESTAMP(3))",
+                     "INSERT INTO edit_on_update (id, name) VALUES (1, 'a')"});
+  TableOn T(Ds, "edit_on_update");
+  T.Table->Open();
+  auto Modified = [&] { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", T.Table->FieldByName("modified")->AsDateTime()); };
+  auto Server = [&] { return ServerRows(Ds, "SELECT modified FROM edit_on_update WHERE id = 1")[0][0].substr(0, 23); };
+  EXPECT_EQ(Modified(), "2000-01-01 00:00:00.000");
+  for (const char* Name : {"b", "c"}) {
+    T.Table->Edit();
+    T.Table->FieldByName("name")->SetAsString(Name);
+    T.Table->Post();
+    EXPECT_NE(Modified(), "2000-01-01 00:00:00.000");
+    EXPECT_EQ(Modified(), Server());
+  }
+  T.Table->Edit();
+  T.Table->FieldByName("modified")->SetAsDateTime(EncodeDate(2010, 5, 6) + EncodeTime(7, 8, 9, 10));
+  T.Table->Post();
+  EXPECT_EQ(Server(), "2010-05-06 07:08:09.010");
+  EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_on_update")[0][0], "c");
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -75,6 +75,12 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
 /// and in upper case too. Failures raise `EODBCError`.
 std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table);
 
+/// The columns of `Table` that the server sets itself whenever the row is
+/// updated without a new value for them: MySQL's and MariaDB's
+/// `ON UPDATE CURRENT_TIMESTAMP` (`information_schema.COLUMNS.EXTRA`). Empty
+/// for other servers and when the catalog does not answer; never raises.
+std::vector<std::string> AutoUpdatedColumns(SQLHDBC Dbc, const std::string& Table);
+
 /// Fills `List` with the stored procedures and functions of the connection
 /// (`SQLProcedures`): "schema.name" when the catalog gives a schema, the
 /// name alone otherwise, each once. A version suffix that a driver appends

@@ -442,6 +442,7 @@ class TODBC {
   std::optional<std::string> ReadMadeKey(int Column);
   void FillMadeKey(unsigned char* Record);
   bool Writes(int Column) const;
+  bool SameValue(int Column, const unsigned char* A, const unsigned char* B) const;
   bool LeftToServer(int Column, const unsigned char* Record);
   bool Defaulted(int Column);
   bool LeavesDefaults(const unsigned char* Record);
@@ -520,6 +521,10 @@ class TODBC {
   // one per column. `FHasGenerated`: any of them.
   std::vector<bool> FGenerated;
   bool FHasGenerated = false;
+  // Whether the server sets each column itself on an update that leaves it
+  // out (ON UPDATE CURRENT_TIMESTAMP): written only when changed; one per
+  // column.
+  std::vector<bool> FAutoUpdated;
   // The digits of a second each time or time stamp column keeps (-1: not
   // such a column, or not told); one per column.
   std::vector<int> FFractionDigits;
@@ -534,8 +539,9 @@ class TODBC {
   // leaving it null gets instead (`SQLColumns`); asked at the first insert
   // by statement, empty until then.
   std::vector<bool> FDefaulted;
-  // The columns the last insert by statement left to their defaults.
-  std::vector<int> FLeftToDefaults;
+  // The columns the last insert or update by statement left to the server
+  // (to their defaults, or to be set on update), read back after it.
+  std::vector<int> FLeftToServer;
   // Quirks of the SQLite driver's changes through the cursor: it writes
   // columns bound with SQL_COLUMN_IGNORE, makes its changes outside a
   // transaction that none of its statements began, and refuses updates and
