@@ -277,15 +277,22 @@ class TODBC {
   /// reports them, quoted where the server would read a bare name otherwise
   /// (a keyword, a blank, capitals on PostgreSQL). Columns the server
   /// computes (generated columns, PostgreSQL's identity columns GENERATED
-  /// ALWAYS, as the server's catalog names them) are never written. After
-  /// a row is written, what the server made for it is read back into the
-  /// record and shown: the computed columns, a key the server numbered for
-  /// an inserted row that left it empty (auto-increment, serial, identity,
-  /// SQLite's INTEGER PRIMARY KEY), the default of a column that takes no
-  /// null when an inserted row left it empty (such a column is left out of
-  /// the INSERT), and a value the server keeps fewer digits of than written
-  /// (milliseconds in a column of whole seconds, decimals beyond the
-  /// scale). A table without a key shows what was written.
+  /// ALWAYS, as the server's catalog names them) are never written, and a
+  /// column the server sets on every update (MariaDB's and MySQL's ON
+  /// UPDATE CURRENT_TIMESTAMP) only when the record changed it. After a row
+  /// is written, what the server made for it is read back into the record
+  /// and shown:
+  /// - the computed columns, and the columns the server set on update;
+  /// - a key the server numbered for an inserted row that left it empty
+  ///   (auto-increment, serial, identity, SQLite's INTEGER PRIMARY KEY);
+  /// - the default of a column that takes no null when an inserted row
+  ///   left it empty (such a column is left out of the INSERT);
+  /// - a value the server keeps fewer digits of than written (milliseconds
+  ///   in a column of whole seconds, decimals beyond the scale).
+  /// A table without a key shows what was written. Values a trigger
+  /// changes are not read back: the row shows what was written, and a
+  /// second change of it before the table is opened again answers "No rows
+  /// affected", as for a change by another connection.
   bool CanModify() const;
   /// Inserts the row whose row image starts `Record`, with the pending long
   /// values, which are released once the row is written. `cmSetPos` adds it
