@@ -247,7 +247,8 @@ TEST_P(InteractiveShell, AsksForThePasswordAndParametersAndGoesOnAfterErrors) {
   tmux.WaitFor("Value of :id:");
   tmux.Type("2");
   tmux.Keys({"Enter"});
-  screen = tmux.WaitFor("(1 row)");
+  // The time follows the row count in a write of its own: waited for too.
+  screen = tmux.WaitFor("(1 row)\nTime: ");
   EXPECT_NE(screen.find(" word\n------\n two\n(1 row)\nTime: "), std::string::npos) << screen;
 
   // An error is reported and the shell reads on.
