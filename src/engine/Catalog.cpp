@@ -553,6 +553,32 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
   return {};
 }
 
+bool HasWriteTriggers(SQLHDBC Dbc, const std::string& Table) {
+  const std::string Dbms = DbmsName(Dbc);
+  std::string Schema, Name;
+  SplitTableName(Table, Schema, Name);
+  if (Dbms == "SQLite") {
+    // The main database's catalog; an attached one would have to be named
+    // in the text.
+    if (!Schema.empty() && Schema != "main") return false;
+    return !AskServerCatalog(Dbc, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE",
+                             {&Name})
+                .empty();
+  }
+  if (IsMySqlFamily(Dbms))
+    return !AskServerCatalog(Dbc,
+                             "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+                             "COALESCE(?, DATABASE()) AND EVENT_OBJECT_TABLE = ? AND EVENT_MANIPULATION IN "
+                             "('INSERT', 'UPDATE')",
+                             {&Schema, &Name})
+                .empty();
+  if (Dbms == "PostgreSQL")
+    return !AskServerCatalog(Dbc, "SELECT tgname FROM pg_trigger WHERE tgrelid = to_regclass(?) AND NOT tgisinternal",
+                             {&Table})
+                .empty();
+  return false;
+}
+
 std::vector<std::string> AutoUpdatedColumns(SQLHDBC Dbc, const std::string& Table) {
   if (!IsMySqlFamily(DbmsName(Dbc))) return {};
   std::string Schema, Name;

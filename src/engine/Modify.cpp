@@ -125,6 +125,7 @@ void TODBC::LearnChangeShape() {
   const row_statements::TIdentifierRules Rules = row_statements::AskIdentifierRules(FConnection);
   const std::vector<std::string> Generated = GeneratedColumns(FConnection, FName);
   const std::vector<std::string> AutoUpdated = AutoUpdatedColumns(FConnection, FName);
+  FHasWriteTriggers = HasWriteTriggers(FConnection, FName);
   FStatementNames.clear();
   FComparable.clear();
   FGenerated.clear();

@@ -4,7 +4,8 @@
 //
 // - generated columns (and PostgreSQL's identity columns GENERATED ALWAYS)
 //   are never written by the engine's statements; after an insert or an
-//   update their values are read by the row's key;
+//   update their values are read by the row's key; so is every value of a
+//   table with triggers on writes, and every value the server rounds;
 // - after a row is inserted with no value for a key that the server numbers
 //   (an auto-increment, serial or identity column, SQLite's rowid), the
 //   value it made is read first. Each server tells it its own way:
@@ -228,14 +229,15 @@ bool TODBC::Defaulted(int Column) {
 // row by its key (as `Record` holds it). A table without a key, or a read
 // that fails, leaves the record as it is: the change is done.
 void TODBC::ReadBackServerValues(unsigned char* Record, const std::vector<int>& LeftOut) {
-  if (!FHasGenerated && LeftOut.empty()) return;
+  if (!FHasGenerated && !FHasWriteTriggers && LeftOut.empty()) return;
   const row_statements::TRowIdentity& Key = Identity();
   if (Key.Kind == row_statements::TRowIdentity::AllValues) return;
   std::vector<const TRowLayout::TBoundSlot*> Slots;
   std::string Text;
   for (const TRowLayout::TBoundSlot& Slot : FLayout.BoundSlots()) {
     const auto Column = static_cast<int>(Slot.Column);
-    const bool Asked = FGenerated[Slot.Column] || std::find(LeftOut.begin(), LeftOut.end(), Column) != LeftOut.end();
+    const bool Asked = FHasWriteTriggers || FGenerated[Slot.Column] ||
+                       std::find(LeftOut.begin(), LeftOut.end(), Column) != LeftOut.end();
     if (!Asked || std::find(Key.Columns.begin(), Key.Columns.end(), Column) != Key.Columns.end()) continue;
     Text += Slots.empty() ? "SELECT " : ", ";
     Text += FStatementNames[Slot.Column];

@@ -693,6 +693,48 @@ TEST(EditTest, ColumnsTheServerSetsOnUpdateKeepDoingSo) {
   EXPECT_EQ(ServerRows(Ds, "SELECT name FROM edit_on_update")[0][0], "c");
 }
 
+// A trigger that changes the row on insert and on update: the posted row
+// shows what the trigger made, and can be changed again.
+TEST(EditTest, ValuesTriggersMakeShowInThePostedRow) {
+  ForEachSource([](const DataSource& Ds) {
+    std::vector<std::string> Sql = {"DROP TABLE IF EXISTS edit_triggered",
+                                    "CREATE TABLE edit_triggered (id INTEGER PRIMARY KEY, name VARCHAR(10), touched INTEGER)"};
+    if (IsSqlite(Ds)) {
+      Sql.push_back("CREATE TRIGGER edit_triggered_ai AFTER INSERT ON edit_triggered BEGIN UPDATE edit_triggered SET "
+                    "touched = 100 WHERE id = NEW.id; END");
+      Sql.push_back("CREATE TRIGGER edit_triggered_au AFTER UPDATE OF name ON edit_triggered BEGIN UPDATE "
+                    "edit_triggered SET touched = OLD.touched + 1 WHERE id = NEW.id; END");
+    } else if (IsMaria(Ds)) {
+      Sql.push_back("CREATE TRIGGER edit_triggered_bi BEFORE INSERT ON edit_triggered FOR EACH ROW SET NEW.touched = 100");
+      Sql.push_back(
+          "CREATE TRIGGER edit_triggered_bu BEFORE UPDATE ON edit_triggered FOR EACH ROW SET NEW.touched = OLD.touched + 1");
+    } else {
+      Sql.push_back("CREATE OR REPLACE FUNCTION edit_touch() RETURNS trigger AS $$ BEGIN IF TG_OP = 'INSERT' THEN "
+                    "NEW.touched := 100; ELSE NEW.touched := OLD.touched + 1; END IF; RETURN NEW; END $$ "
+                    "LANGUAGE plpgsql");
+      Sql.push_back("CREATE TRIGGER edit_triggered_biu BEFORE INSERT OR UPDATE ON edit_triggered FOR EACH ROW EXECUTE "
+                    "FUNCTION edit_touch()");
+    }
+    Sql.push_back("INSERT INTO edit_triggered (id, name) VALUES (1, 'a')");
+    test::ExecSql(Ds, Sql);
+    TableOn T(Ds, "edit_triggered");
+    T.Table->Open();
+    EXPECT_EQ(T.Table->FieldByName("touched")->AsInteger(), 100);
+    for (const int Expected : {101, 102}) {
+      T.Table->Edit();
+      T.Table->FieldByName("name")->SetAsString("n" + std::to_string(Expected));
+      T.Table->Post();
+      EXPECT_EQ(T.Table->FieldByName("touched")->AsInteger(), Expected);
+    }
+    T.Table->Append();
+    T.Table->FieldByName("id")->SetAsInteger(2);
+    T.Table->Post();
+    EXPECT_EQ(T.Table->FieldByName("touched")->AsInteger(), 100);
+    EXPECT_EQ(ServerRows(Ds, "SELECT id, name, touched FROM edit_triggered ORDER BY id"),
+              (Rows{{"1", "n102", "102"}, {"2", "<null>", "100"}}));
+  });
+}
+
 TEST(EditTest, RefusedPostLeavesRecordServerAndPendingValues) {
   ForEachSource([](const DataSource& Ds) {
     MakeEditTable(Ds, "edit_refused", 3);

@@ -81,6 +81,13 @@ std::vector<std::string> DefaultedColumns(SQLHDBC Dbc, const std::string& Table)
 /// for other servers and when the catalog does not answer; never raises.
 std::vector<std::string> AutoUpdatedColumns(SQLHDBC Dbc, const std::string& Table);
 
+/// Whether `Table` has triggers that run when rows are inserted or updated
+/// (and may change the values written): SQLite's `sqlite_master` (the main
+/// database), MySQL's and MariaDB's `information_schema.TRIGGERS`,
+/// PostgreSQL's `pg_trigger`. False for other servers and when the catalog
+/// does not answer; never raises.
+bool HasWriteTriggers(SQLHDBC Dbc, const std::string& Table);
+
 /// Fills `List` with the stored procedures and functions of the connection
 /// (`SQLProcedures`): "schema.name" when the catalog gives a schema, the
 /// name alone otherwise, each once. A version suffix that a driver appends

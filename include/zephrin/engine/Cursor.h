@@ -289,10 +289,9 @@ class TODBC {
   ///   left it empty (such a column is left out of the INSERT);
   /// - a value the server keeps fewer digits of than written (milliseconds
   ///   in a column of whole seconds, decimals beyond the scale).
-  /// A table without a key shows what was written. Values a trigger
-  /// changes are not read back: the row shows what was written, and a
-  /// second change of it before the table is opened again answers "No rows
-  /// affected", as for a change by another connection.
+  /// - every value of the row, where the table has triggers on insert or
+  ///   update, which may change what was written.
+  /// A table without a key shows what was written.
   bool CanModify() const;
   /// Inserts the row whose row image starts `Record`, with the pending long
   /// values, which are released once the row is written. `cmSetPos` adds it
@@ -532,6 +531,9 @@ class TODBC {
   // out (ON UPDATE CURRENT_TIMESTAMP): written only when changed; one per
   // column.
   std::vector<bool> FAutoUpdated;
+  // The table has triggers on insert or update: every value of a written
+  // row is read back.
+  bool FHasWriteTriggers = false;
   // The digits of a second each time or time stamp column keeps (-1: not
   // such a column, or not told); one per column.
   std::vector<int> FFractionDigits;
