@@ -496,15 +496,6 @@ std::vector<std::string> AskServerCatalog(SQLHDBC Dbc, const std::string& Text,
   }
 }
 
-// The data source's name (SQL_DBMS_NAME); empty when the driver does not say.
-std::string DbmsName(SQLHDBC Dbc) {
-  try {
-    return InfoText(Dbc, SQL_DBMS_NAME, "SQLGetInfo");
-  } catch (const EODBCError&) {
-    return {};
-  }
-}
-
 bool IsMySqlFamily(const std::string& Dbms) { return Dbms == "MySQL" || Dbms == "MariaDB"; }
 
 // MySQL's and MariaDB's question for the columns of a table whose EXTRA is
@@ -516,7 +507,7 @@ constexpr char SColumnsByExtra[] =
 }  // namespace
 
 std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table) {
-  const std::string Dbms = DbmsName(Dbc);
+  const std::string Dbms = InfoTextOrEmpty(Dbc, SQL_DBMS_NAME);
   std::string Schema, Name;
   SplitTableName(Table, Schema, Name);
   if (Dbms == "SQLite") {
@@ -554,7 +545,7 @@ std::vector<std::string> GeneratedColumns(SQLHDBC Dbc, const std::string& Table)
 }
 
 bool HasWriteTriggers(SQLHDBC Dbc, const std::string& Table) {
-  const std::string Dbms = DbmsName(Dbc);
+  const std::string Dbms = InfoTextOrEmpty(Dbc, SQL_DBMS_NAME);
   std::string Schema, Name;
   SplitTableName(Table, Schema, Name);
   if (Dbms == "SQLite") {
@@ -580,10 +571,18 @@ bool HasWriteTriggers(SQLHDBC Dbc, const std::string& Table) {
 }
 
 std::vector<std::string> AutoUpdatedColumns(SQLHDBC Dbc, const std::string& Table) {
-  if (!IsMySqlFamily(DbmsName(Dbc))) return {};
+  if (!IsMySqlFamily(InfoTextOrEmpty(Dbc, SQL_DBMS_NAME))) return {};
   std::string Schema, Name;
   SplitTableName(Table, Schema, Name);
   return AskServerCatalog(Dbc, std::string(SColumnsByExtra) + "EXTRA LIKE '%on update%'", {&Schema, &Name});
+}
+
+std::string InfoTextOrEmpty(SQLHDBC Dbc, SQLUSMALLINT InfoType) {
+  try {
+    return InfoText(Dbc, InfoType, "SQLGetInfo");
+  } catch (const EODBCError&) {
+    return {};
+  }
 }
 
 std::string IdentifierQuoteChar(SQLHDBC Dbc) {

@@ -140,31 +140,23 @@ void TODBC::LearnChangeShape() {
   FHasGenerated = std::find(FGenerated.begin(), FGenerated.end(), true) != FGenerated.end();
   FFractionDigits.clear();
   for (int I = 0; I < FLayout.Count(); ++I) FFractionDigits.push_back(FractionDigits(I));
-  SQLCHAR Dbms[64] = {};
-  SQLSMALLINT Length = 0;
-  if (Succeeded(SQLGetInfo(FConnection, SQL_DBMS_NAME, Dbms, sizeof Dbms, &Length))) {
-    Dbms[sizeof Dbms - 1] = 0;
-    const bool Sqlite = std::string(reinterpret_cast<const char*>(Dbms)) == "SQLite";
-    FMadeKeys = MadeKeysOf(reinterpret_cast<const char*>(Dbms));
-    FStoresAsWritten = Sqlite;
-    // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from
-    // its buffer all the same; it changes rows through the cursor outside
-    // the transaction unless one of its statements began it; and it updates
-    // or deletes through the cursor only rows of a table with a key
-    // ("incompatible rowset" otherwise).
-    FWritesIgnoredColumns = Sqlite;
-    FCursorChangesSkipBegin = Sqlite;
-    FCursorChangesNeedKey = Sqlite;
-  }
+  const std::string Dbms = InfoTextOrEmpty(FConnection, SQL_DBMS_NAME);
+  const bool Sqlite = Dbms == "SQLite";
+  FMadeKeys = MadeKeysOf(Dbms);
+  FStoresAsWritten = Sqlite;
+  // The SQLite driver writes a column bound with SQL_COLUMN_IGNORE from its
+  // buffer all the same; it changes rows through the cursor outside the
+  // transaction unless one of its statements began it; and it updates or
+  // deletes through the cursor only rows of a table with a key
+  // ("incompatible rowset" otherwise).
+  FWritesIgnoredColumns = Sqlite;
+  FCursorChangesSkipBegin = Sqlite;
+  FCursorChangesNeedKey = Sqlite;
   // psqlODBC rolls back the whole transaction when a change through an
   // updatable cursor fails (a duplicate key, a refused update): the work
   // before it is gone and the commit reports success. Its rows are changed
   // by the engine's statements, which it guards statement by statement.
-  SQLCHAR Driver[64] = {};
-  if (Succeeded(SQLGetInfo(FConnection, SQL_DRIVER_NAME, Driver, sizeof Driver, &Length))) {
-    Driver[sizeof Driver - 1] = 0;
-    FCursorChangesLoseTransaction = std::string(reinterpret_cast<const char*>(Driver)).find("psqlodbc") == 0;
-  }
+  FCursorChangesLoseTransaction = InfoTextOrEmpty(FConnection, SQL_DRIVER_NAME).find("psqlodbc") == 0;
   FShapeKnown = true;
 }
 

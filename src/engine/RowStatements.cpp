@@ -9,6 +9,7 @@
 #include "FetchedLength.h"
 #include "zephrin/engine/ByteLayout.h"
 #include "zephrin/engine/Catalog.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin::row_statements {
 
@@ -65,39 +66,15 @@ constexpr const char* PostgresReserved[] = {
     "LOCALTIMESTAMP", "NOTNULL", "OFFSET", "PLACING", "RETURNING", "SIMILAR",    "SYMMETRIC",       "SYSTEM_USER",
     "TABLESAMPLE",    "VARIADIC", "VERBOSE", "WINDOW"};
 
-std::string Capitals(std::string Text) {
-  for (char& C : Text)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  return Text;
-}
-
-// Adds the comma-separated words of `List` to `Words`.
+// Adds the comma-separated words of `List` to `Words`, in capitals.
 void AddWords(const std::string& List, std::vector<std::string>& Words) {
   std::size_t Start = 0;
   while (Start <= List.size()) {
     std::size_t End = List.find(',', Start);
     if (End == std::string::npos) End = List.size();
-    std::string Word = List.substr(Start, End - Start);
-    Word.erase(0, Word.find_first_not_of(' '));
-    Word.erase(Word.find_last_not_of(' ') + 1);
-    if (!Word.empty()) Words.push_back(Capitals(Word));
+    const std::string Word = Trim(std::string_view(List).substr(Start, End - Start));
+    if (!Word.empty()) Words.push_back(UpperCase(Word));
     Start = End + 1;
-  }
-}
-
-// A text answer of SQLGetInfo, whole; empty when the driver gives none.
-std::string InfoTextOrNothing(SQLHDBC Connection, SQLUSMALLINT Info) {
-  std::vector<char> Buffer(512);
-  for (;;) {
-    SQLSMALLINT Length = 0;
-    if (!Succeeded(SQLGetInfo(Connection, Info, Buffer.data(), static_cast<SQLSMALLINT>(Buffer.size()), &Length)))
-      return {};
-    if (Length < 0) Length = 0;
-    if (static_cast<std::size_t>(Length) < Buffer.size() || Buffer.size() >= 32767) {
-      Buffer.back() = 0;
-      return std::string(Buffer.data());
-    }
-    Buffer.resize(static_cast<std::size_t>(Length) + 1);
   }
 }
 
@@ -117,7 +94,7 @@ TIdentifierRules AskIdentifierRules(SQLHDBC Connection) {
   if (Succeeded(SQLGetInfo(Connection, SQL_IDENTIFIER_CASE, &Case, sizeof Case, nullptr)) && Case != 0)
     Rules.Case = Case;
   AddWords(SQL_ODBC_KEYWORDS, Rules.Keywords);
-  AddWords(InfoTextOrNothing(Connection, SQL_KEYWORDS), Rules.Keywords);
+  AddWords(InfoTextOrEmpty(Connection, SQL_KEYWORDS), Rules.Keywords);
   for (const char* Word : PostgresReserved) Rules.Keywords.emplace_back(Word);
   std::sort(Rules.Keywords.begin(), Rules.Keywords.end());
   Rules.Keywords.erase(std::unique(Rules.Keywords.begin(), Rules.Keywords.end()), Rules.Keywords.end());
@@ -130,7 +107,7 @@ std::string StatementName(const std::string& Name, const TIdentifierRules& Rules
   const bool HasLower = std::any_of(Name.begin(), Name.end(), [](char C) { return C >= 'a' && C <= 'z'; });
   const bool Plain = IsRegularIdentifier(Name) && !(Rules.Case == SQL_IC_LOWER && HasUpper) &&
                      !(Rules.Case == SQL_IC_UPPER && HasLower) &&
-                     !std::binary_search(Rules.Keywords.begin(), Rules.Keywords.end(), Capitals(Name));
+                     !std::binary_search(Rules.Keywords.begin(), Rules.Keywords.end(), UpperCase(Name));
   if (Plain) return Name;
   std::string Quoted = Rules.Quote;
   for (std::size_t At = 0; At < Name.size();) {
@@ -148,7 +125,7 @@ bool HasEquality(const std::string& TypeName) {
   // psqlODBC calls every type it has no name for (json, jsonb, arrays, bit
   // strings) "unknown"; json is one of them.
   static constexpr const char* WithoutEquality[] = {"JSON", "JSONPATH", "XML", "POINT", "POLYGON", "UNKNOWN"};
-  const std::string Name = Capitals(TypeName);
+  const std::string Name = UpperCase(TypeName);
   return std::none_of(std::begin(WithoutEquality), std::end(WithoutEquality),
                       [&](const char* Type) { return Name == Type; });
 }

@@ -27,6 +27,7 @@
 #include "zephrin/engine/Cursor.h"
 #include "zephrin/engine/Diagnostics.h"
 #include "zephrin/rtl/Exceptions.h"
+#include "zephrin/rtl/StrUtils.h"
 
 namespace zephrin {
 
@@ -62,9 +63,7 @@ int TODBC::MadeKeyColumn(const unsigned char* Record) {
   if (FMadeKeys == TMadeKeys::SqliteRowid) {
     // Only a key declared INTEGER stands for the rowid; another one keeps
     // its null.
-    std::string Type = ColumnTypeName(Column);
-    for (char& C : Type) C = static_cast<char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
-    return Type == "INTEGER" ? Column : -1;
+    return UpperCase(ColumnTypeName(Column)) == "INTEGER" ? Column : -1;
   }
   return ServerMakesValue(Column) ? Column : -1;
 }
@@ -224,10 +223,12 @@ bool TODBC::Defaulted(int Column) {
   return FDefaulted[static_cast<std::size_t>(Column)];
 }
 
-// Reads the generated columns and the columns `LeftOut` (filled by their
-// defaults) of the row just written from `Record` back into it, finding the
-// row by its key (as `Record` holds it). A table without a key, or a read
-// that fails, leaves the record as it is: the change is done.
+// Reads back into `Record`, the row just written, the values the server
+// made: the generated columns, every column of a table with triggers on
+// writes, and the columns `LeftOut` (left to their defaults or to the
+// server's update, or rounded by it), finding the row by its key as
+// `Record` holds it. A table without a key, or a read that fails, leaves
+// the record as it is: the change is done.
 void TODBC::ReadBackServerValues(unsigned char* Record, const std::vector<int>& LeftOut) {
   if (!FHasGenerated && !FHasWriteTriggers && LeftOut.empty()) return;
   const row_statements::TRowIdentity& Key = Identity();
@@ -244,25 +245,17 @@ void TODBC::ReadBackServerValues(unsigned char* Record, const std::vector<int>& 
     Slots.push_back(&Slot);
   }
   if (Slots.empty()) return;
-  Text += " FROM " + FName + " WHERE ";
-  std::vector<int> Bound;
-  for (std::size_t I = 0; I < Key.Columns.size(); ++I) {
-    const int Column = Key.Columns[I];
-    if (I > 0) Text += " AND ";
-    Text += FStatementNames[static_cast<std::size_t>(Column)];
-    if (LoadAt<std::uint16_t>(Record, FLayout.Column(Column).IndicatorOffset()) == 0) {
-      Text += " IS NULL";
-    } else {
-      Text += " = ?";
-      Bound.push_back(Column);
-    }
-  }
   try {
+    // The key alone: no other column is compared.
+    const std::vector<bool> Compared(static_cast<std::size_t>(FLayout.Count()), false);
+    const row_statements::TRowCondition Condition =
+        row_statements::RowCondition(Key, FLayout, FStatementNames, Compared, Record, FName);
+    Text += " FROM " + FName + " WHERE " + Condition.Text;
     const SQLHSTMT Statement = Prepared(FReadBackStatement, Text);
     row_statements::TBoundParams& Params = *FReadBackStatement.Texts.front().Params;
-    Params.Begin(Bound.size());
-    for (std::size_t I = 0; I < Bound.size(); ++I)
-      Params.BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Bound[I], Record);
+    Params.Begin(Condition.Bound.size());
+    for (std::size_t I = 0; I < Condition.Bound.size(); ++I)
+      Params.BindImageValue(Statement, static_cast<SQLUSMALLINT>(I + 1), FLayout, Condition.Bound[I], Record);
     RunPrepared(FReadBackStatement);
     if (Succeeded(SQLFetch(Statement))) {
       for (std::size_t J = 0; J < Slots.size(); ++J) {

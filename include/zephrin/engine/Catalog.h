@@ -17,6 +17,10 @@ namespace zephrin {
 
 class TStrings;
 
+/// The text answer of `SQLGetInfo(InfoType)`, read whole (`SQL_DBMS_NAME`,
+/// `SQL_KEYWORDS`, ...); empty when the driver gives none. Never raises.
+std::string InfoTextOrEmpty(SQLHDBC Dbc, SQLUSMALLINT InfoType);
+
 /// The character the data source quotes identifiers with
 /// (`SQL_IDENTIFIER_QUOTE_CHAR`): a backtick on MariaDB, a double quote on
 /// PostgreSQL and SQLite. Empty when the driver answers a blank (it does
